@@ -116,7 +116,7 @@ int SwitchKey() {
         restore();
         prtexec();
         keylist();
-        return 0;
+        return 1;  // a listing, not a point: nothing goes to the res-file
     case -29:
     case -20:
         img = fopen(key == -29 ? "eol.img" : "bol.img", "rb");
@@ -203,8 +203,10 @@ int SwitchKey() {
         restore();
         return 1;
     case 13:
+        // key13 leaves key at 13 when it cannot compute (not a pure species): a failure.
+        // Success makes key 3, which refines the point numerically next time.
         key = key13(&vs[0], &p, &T, x);
-        return key == 13 ? 0 : 1;
+        return key == 13 ? -1 : 0;
     case 20:
         key = key20(vs[0], T);
         return 1;

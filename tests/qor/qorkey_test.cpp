@@ -74,17 +74,23 @@ TEST(Dispatcher, CommandKeysRestoreTheKey) {
     solve = 2, trace = 22;
     EXPECT_EQ(dispatch(11, 3, &s), 1);
     EXPECT_EQ(key, 77);
+    // The key list is no point: the previous point must not be written again.
+    EXPECT_EQ(dispatch(-66, 3, &s), 1);
+    EXPECT_EQ(key, 77);
+    EXPECT_NE(s.find("shell calls key: "), std::string::npos) << s;
     EXPECT_EQ(dispatch(4, 3, &s), 0);  // the current state is the point
     EXPECT_EQ(key, 4);
     realprec = machprec();
     setEps();
     x = 1, a1 = 1, s1 = 1;
     setconst();
-    EXPECT_EQ(dispatch(13, 2, &s), 1);  // the closed-form pure critical point; key 3 next
+    // The closed-form pure critical point is a computed point (it goes to the res-file);
+    // key 3 refines it next time.
+    EXPECT_EQ(dispatch(13, 2, &s), 0);
     EXPECT_EQ(key, 3);
     EXPECT_NEAR(T, 0.5658842421045168, 1e-15);
     x = 0.5;
-    EXPECT_EQ(dispatch(13, 2, &s), 0);  // not at a pure species: a warning, key stays 13
+    EXPECT_EQ(dispatch(13, 2, &s), -1);  // not at a pure species: a failure, key stays 13
     EXPECT_EQ(key, 13);
     EXPECT_NE(s.find("must x==0 or x==1"), std::string::npos) << s;
     vs[0] = 3, T = 1;
