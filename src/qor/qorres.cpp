@@ -55,6 +55,7 @@ void keylist() {
 // ---- Res-file ------------------------------------------------------------------------------
 
 int resprthdr = 1;
+int resnewset = 0;
 static int resprtparm = 1;  // the parameter block goes before the next headers
 static std::string fn;      // the .tvp file name, derived once from resfile
 static size_t dot;          // where its extension starts
@@ -130,11 +131,69 @@ void columnheader(FILE* f) {
 
 int inunit(double c) { return c >= 0 && c <= 1; }
 
+// What the last headers written describe: the model parameters and the units.
+struct HeaderState {
+    double model[8];  // s1 s2 epsX body1 a1 a2 aX body2, in the order of the parameter block
+    int red;
+    TpV ref;
+};
+
+HeaderState headerstate() {
+    return {{s1, s2, epsX, (double)body1, a1, a2, aX, (double)body2}, red, ref};
+}
+
+// True when the headers last written no longer describe the lines that follow: a model
+// parameter (other than one the line shows in its own column) or the units have changed.
+// A file without headers (none written yet) is left to resprthdr.
+bool headerstale(const HeaderState& last, const HeaderState& now) {
+    double* const addr[8] = {&s1, &s2, &epsX, nullptr, &a1, &a2, &aX, nullptr};
+    for (int i = 0; i < 8; i++) {
+        bool shown = false;
+        for (int e = 1; e <= 4; e++)
+            if (addr[i] && parms[e].value == addr[i]) shown = true;
+        // Compared as bits: a NaN that stays a NaN is no change.
+        if (!shown && memcmp(&last.model[i], &now.model[i], sizeof(double))) return true;
+    }
+    if (last.red != now.red) return true;
+    return now.red && (last.ref.T != now.ref.T || last.ref.p != now.ref.p ||
+                       last.ref.V != now.ref.V);
+}
+
+// The units line after the small header, when values are written relative to ref.
+void unitsline(FILE* f) {
+    if (red)
+        fprintf(f, "%s red=%d ref.T=%.10g ref.p=%.10g ref.V=%.10g\n", gcomment, red, ref.T, ref.p,
+                ref.V);
+}
+
+bool lastvalid = false;  // headers have been written in this run
+HeaderState last;        // what they describe
+
+// Before a line is written: new headers when the old ones no longer describe it, and the
+// blank lines that separate data sets (two, as gnuplot's index counts them) when a new one
+// starts in a file that already holds lines.
+void startdataset(FILE* f) {
+    HeaderState now = headerstate();
+    if (lastvalid && headerstale(last, now)) resprthdr = resprtparm = 1;
+    if (resprthdr) resnewset = 1;
+    if (resnewset) {
+        if (fseek(f, 0, SEEK_END) == 0 && ftell(f) > 0) fputs("\n\n", f);
+        resnewset = 0;
+    }
+    if (resprthdr) {
+        last = now;
+        lastvalid = true;
+    }
+}
+
 // The key answered to write request -10; false when there is none or it is -99.
 bool askkey() {
     fprintf(stderr, "write with key (-99:don't write) = ");
     char line[80];
     if (!readln(line, sizeof line, in)) return false;
+    // Data entry stops at the ';' of "key=-10;": what is left of that line is only its end
+    // when the answer is typed on the next line, so that line is read once more.
+    if (line[strspn(line, " \t\r\n")] == 0 && !readln(line, sizeof line, in)) return false;
     errno = 0;
     char* end;
     long k = strtol(line, &end, 10);
@@ -258,6 +317,7 @@ void write2res(double p, double T, double* Ttvp) {
     // batch run, and the line must not be lost with it.
     File tv(wanttvp && tvp == 13 ? tvpfile() : nullptr);
 
+    startdataset(res.f);
     if (resprthdr) {
         if (resprtparm) {
             prtparm(res.f);
@@ -266,6 +326,7 @@ void write2res(double p, double T, double* Ttvp) {
         }
         smallheader(res.f);
         if (tv.f) smallheader(tv.f);
+        unitsline(res.f);
         columnheader(res.f);
         if (tv.f)
             fprintf(tv.f,

@@ -1,7 +1,8 @@
 """Checks the points of a res-file against the model solved independently at high precision.
 
-Usage: checkres.py RESFILE [COUNT [TOL]] [-v]. The model parameters come from the file's
-parameter block.
+Usage: checkres.py RESFILE [COUNT [TOL]] [-v]. The model parameters of a line come from the
+last parameter block before it and from its own parameter columns; its units from the last
+"red" line of the header (absolute without one).
 Critical points (key 2): the critical conditions of the mixture, written on the Helmholtz
 energy A(V, x) at fixed T (the spinodal determinant and its derivative along the null vector),
 are solved for T and V at the printed x; T and p must agree with the printed values.
@@ -19,10 +20,18 @@ name = sys.argv[1]
 args = [a for a in sys.argv[2:] if a != "-v"]
 count = int(args[0]) if args else 12
 TOL = float(args[1]) if len(args) > 1 else 1e-4
+MODEL = ("a1", "a2", "aX", "s1", "s2", "epsX", "body1", "body2")
 par = {}
-rows = []
+columns = []  # the parameter names of the four parameter columns of the last column header
+rows = []     # (fields, the model parameters of that line)
 for line in open(name):
-    if line.startswith("#"):
+    if line.startswith("#k") and "-T-" in line:
+        names = line[2:].replace("=", "-").split("-")
+        names = [n for n in names if n]
+        columns = names[3:7] if len(names) >= 7 and names[2] == "x" else []
+    elif line.startswith("#"):
+        if line.startswith("#") and "order=" in line:
+            par["red"] = mpf(0)  # a header without a red line: absolute units
         toks = line[1:].replace("=", " ").split()
         for i in range(0, len(toks) - 1, 2):
             try:
@@ -30,10 +39,20 @@ for line in open(name):
             except ValueError:
                 pass
     elif line.strip():
-        rows.append(line.split())
-a1, a2, aX, s1, s2 = par["a1"], par["a2"], par["aX"], par["s1"], par["s2"]
-epsX, body1, body2 = par["epsX"], int(par["body1"]), int(par["body2"])
-V1, V2 = pi / 6 * s1**3, pi / 6 * s2**3
+        r = line.split()
+        own = dict(par)
+        # A parameter shown in a column (a traced one) is read from the line itself.
+        for i, n in enumerate(columns):
+            if n in MODEL and 4 + i < len(r):
+                own[n] = mpf(r[4 + i])
+        rows.append((r, own))
+
+
+def setmodel(own):
+    global a1, a2, aX, s1, s2, epsX, body1, body2, V1, V2
+    a1, a2, aX, s1, s2 = own["a1"], own["a2"], own["aX"], own["s1"], own["s2"]
+    epsX, body1, body2 = own["epsX"], int(own["body1"]), int(own["body2"])
+    V1, V2 = pi / 6 * s1**3, pi / 6 * s2**3
 
 
 def amix(x):
@@ -100,10 +119,13 @@ def dG(p, T, x):
 
 worst = {"T": 0, "p": 0, "x": 0}
 picked = rows if len(rows) <= count else [rows[i * (len(rows) - 1) // (count - 1)] for i in range(count)]
-for r in picked:
+for r, own in picked:
+    setmodel(own)
     key, T, p, x = int(r[0]), mpf(r[1]), mpf(r[2]), mpf(r[3])
     nx = int(r[8])
     rho = mpf(r[10 + nx])
+    if own.get("red", 0):
+        T, p, rho = T * own["ref.T"], p * own["ref.p"], rho / own["ref.V"]
     if key == 2:
         Tc, Vc = findroot(lambda t, v: critical(t, v, x), (T, 1 / rho))
         dev = {"T": abs(Tc / T - 1), "p": abs(P(Vc, Tc, x) / p - 1), "x": 0}

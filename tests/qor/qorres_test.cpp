@@ -161,8 +161,25 @@ class Res : public ::testing::Test {
 std::vector<std::string> datalines(const std::string& s) {
     std::vector<std::string> v;
     for (const std::string& l : splitlines(s))
-        if (!iscomment(l.c_str())) v.push_back(l);
+        if (!l.empty() && !iscomment(l.c_str())) v.push_back(l);
     return v;
+}
+
+// The kind of each line: P parameter block, S small header, U units, C column header,
+// D data, B blank.
+std::string linekinds(const std::string& s) {
+    std::string r;
+    for (const std::string& l : splitlines(s)) {
+        int c = iscomment(l.c_str());
+        r += l.empty()                                  ? 'B'
+             : !c                                       ? 'D'
+             : c == 'k'                                 ? 'C'
+             : l.find("s1=") != std::string::npos ||
+                     l.find("a1=") != std::string::npos ? 'P'
+             : l.find(" red=") != std::string::npos     ? 'U'
+                                                        : 'S';
+    }
+    return r;
 }
 
 }  // namespace
@@ -218,42 +235,67 @@ TEST_F(Res, HeadersBeforeTheFirstLine) {
 }
 
 // The headers come after -11 (without the parameter block, which waits for -12) and after -12
-// (with it); after -13 no headers come, and the parameter block stays off until -12.
+// (with it); after -13 no headers come, and the parameter block stays off until -12. Headers
+// after lines start a new data set: two blank lines before them.
 TEST_F(Res, HeaderSequence) {
-    auto seq = [](const std::string& s) {
-        std::string r;
-        for (const std::string& l : splitlines(s)) {
-            int c = iscomment(l.c_str());
-            r += !c                                       ? 'D'
-                 : c == 'k'                               ? 'C'
-                 : l.find("s1=") != std::string::npos ||
-                         l.find("a1=") != std::string::npos ? 'P'
-                                                            : 'S';
-        }
-        return r;
-    };
+    auto seq = linekinds;
     put(2, 0.1, 0.6);
     put(2, 0.1, 0.6);
     EXPECT_EQ(seq(res()), "PPSSCDD");
     put(-11, 0, 0);
     put(2, 0.1, 0.6);
-    EXPECT_EQ(seq(res()), "PPSSCDDSSCD");
+    EXPECT_EQ(seq(res()), "PPSSCDDBBSSCD");
     put(-13, 0, 0);
     put(2, 0.1, 0.6);
     put(-11, 0, 0);
     put(2, 0.1, 0.6);
-    EXPECT_EQ(seq(res()), "PPSSCDDSSCDDSSCD");
+    EXPECT_EQ(seq(res()), "PPSSCDDBBSSCDDBBSSCD");
     put(-12, 0, 0);
     put(-13, 0, 0);
     put(2, 0.1, 0.6);
     put(-12, 0, 0);
     put(2, 0.1, 0.6);
-    EXPECT_EQ(seq(res()), "PPSSCDDSSCDDSSCDDPPSSCD");
+    EXPECT_EQ(seq(res()), "PPSSCDDBBSSCDDBBSSCDDBBPPSSCD");
     // Requests below -13 and keys without flags write nothing, not even headers.
     std::string before = res();
     for (int k : {-14, -50, 0, 1, 20, 21, 99, -5})
         EXPECT_EQ(put(k, 0.1, 0.6), "") << k;
     EXPECT_EQ(res(), before);
+}
+
+// Lines written under other model parameters or other units get headers of their own, as a
+// data set of their own; a parameter that the line shows in its column needs none.
+TEST_F(Res, NewHeadersWhenModelOrUnitsChange) {
+    put(2, 0.1, 0.6);
+    put(2, 0.1, 0.6);
+    a1 = 1.25;  // in no column
+    put(2, 0.1, 0.6);
+    aX = 0.9;   // the first parameter column shows it
+    put(2, 0.1, 0.6);
+    EXPECT_EQ(linekinds(res()), "PPSSCDDBBPPSSCDD");
+    red = 1;
+    ref = {2, 3, 4};
+    crit = ref;
+    put(2, 0.1, 0.6);
+    put(2, 0.1, 0.6);
+    ref.T = 2.5;
+    crit = ref;
+    put(2, 0.1, 0.6);
+    red = 0;
+    crit = {1, 1, 1};
+    put(2, 0.1, 0.6);
+    std::string s = res();
+    EXPECT_EQ(linekinds(s), "PPSSCDDBBPPSSCDDBBPPSSUCDDBBPPSSUCDBBPPSSCD");
+    // Each data set: the parameters and units its lines were written with.
+    EXPECT_NE(s.find("a1=1.25 "), std::string::npos) << s;
+    EXPECT_NE(s.find("# red=1 ref.T=2 ref.p=3 ref.V=4\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("# red=1 ref.T=2.5 ref.p=3 ref.V=4\n"), std::string::npos) << s;
+    std::vector<std::string> d = datalines(s);
+    ASSERT_EQ(d.size(), 8u);
+    EXPECT_DOUBLE_EQ(parse(d[4]).T, 0.3);   // 0.6 in units of ref.T = 2
+    EXPECT_DOUBLE_EQ(parse(d[6]).T, 0.24);  // ... of 2.5
+    EXPECT_DOUBLE_EQ(parse(d[7]).T, 0.6);
+    ref = {1, 1, 1};
 }
 
 TEST_F(Res, FlaglessKeyCreatesNoFile) {
@@ -386,6 +428,9 @@ TEST(ResDeathTest, AskedKey) {
     EXPECT_EXIT(run("20\n"), ::testing::ExitedWithCode(42),
                 "\\[key=20\\]\\[20  1\\.2000000  0\\.3000000  0\\.3000000 .* 1  1\\.5000000 2 "
                 " [0-9]\\.[0-9]{7}  0\\.0000000\n\\]");
+    // Typed on the line after "key=-10;": the end of that line is not the answer.
+    EXPECT_EXIT(run("\n20\n"), ::testing::ExitedWithCode(42), "\\[key=20\\]\\[20  1\\.2000000 ");
+    EXPECT_EXIT(run(" \n-99\n"), ::testing::ExitedWithCode(42), "\\[key=-99\\]\\[<none>\\]");
     // A key with flags keeps them: key 2 has one phase.
     EXPECT_EXIT(run("2\n"), ::testing::ExitedWithCode(42), "\\[key=2\\]\\[ 2 .* 0 1 +[0-9.]+\n\\]");
 }
