@@ -252,6 +252,7 @@ static void linebookkeeping() {
         ifollow = 1 - predlevel;
         pred = 0;
         res = 0;
+        resnewset = 1;
         prtlineinfo();
     } else if (pline >= 2 || pline < 0) {
         oldqq = qq;
@@ -260,6 +261,7 @@ static void linebookkeeping() {
         oldpred = pred;
         nfollow = pline;
         ifollow = 1;
+        resnewset = 1;
         prtlineinfo();
     }
 }
@@ -303,6 +305,7 @@ static bool traceline() {
             if (img) writeimage(0);
         }
         *addrtotrace *= q;
+        setconst();  // the point is solved, and labelled, at the stepped parameter
         if (msglev & 2) prt("%s --> %.12g", solveinfo(trace), *addrtotrace);
     } else if (forT) {
         T *= q;
