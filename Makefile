@@ -9,7 +9,8 @@ CMAKE_FLAGS ?=
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	bash tools/deps.sh check
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TESTS=ON -DQOR_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 check: build
@@ -21,7 +22,11 @@ asan-check:
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# Only the program: the first result needs neither the tests nor the benchmarks.
+demo:
+	bash tools/deps.sh demo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TESTS=OFF -DQOR_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target qor
 	bash examples/demo.sh $(BUILD)
 
 clean:
@@ -32,7 +37,7 @@ clean:
 FUZZ         ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SOURCES  = tests/fuzz/fuzz_getdata.cpp src/gen/getdata.cpp src/gen/calc.cpp \
-                src/gen/ground.cpp src/gen/scroll.cpp src/gen/func.cpp
+                src/gen/ground.cpp src/gen/scroll.cpp src/gen/func.cpp src/gen/lineedit.cpp
 fuzz: $(FUZZ)/fuzz_getdata
 	mkdir -p $(FUZZ)/corpus
 	$(FUZZ)/fuzz_getdata -max_total_time=$(FUZZ_SECONDS) -timeout=10 -close_fd_mask=3 \

@@ -3,6 +3,7 @@
 #include "gen/calc.h"
 #include "gen/ground.h"
 #include "gen/func.h"
+#include "gen/lineedit.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -53,7 +54,7 @@ int readline() {
     int n = 0;
     bool comment = false;
     for (;;) {
-        int c = readchar(in);
+        int c = LineEditOn(in) ? LineEditGetc() : readchar(in);
         if (c == EOF) {
             if (!endinclude()) {
                 MYERROR(1, "ground", "EOF on in");

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "gen/lineedit.h"
+
 FILE* in = stdin;
 FILE* out = stdout;
 FILE* masterin = nullptr;
@@ -204,6 +206,8 @@ int testsig() {
 }
 
 int readchar(FILE* f) {
+    // The rest of an edited terminal line comes before anything read from the stream.
+    if (f == stdin && LineEditPending()) return LineEditNext();
     for (;;) {
         // An interrupt that came before the read would otherwise wait for the next input.
         if (sigasked) testsig();

@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 #include "gen/alloc.h"
 #include "gen/draw.h"
 #include "gen/mouselib.h"
 #include "gen/filemenu.h"
 #include "gen/func.h"
+#include "gen/lineedit.h"
 #include "gen/predict.h"
 #include "qor/qorglob.h"
 #include "qor/qorimg.h"
@@ -66,6 +69,49 @@ static char* systemfile(const char* ext) {
     return name;
 }
 
+static void usage(FILE* f) {
+    fputs("usage: qor [OPTION...] [NAME]\n"
+          "       qor -s-1 [OPTION...] NAME      batch mode\n"
+          "\n"
+          "Computes critical points, azeotropes and their lines for binary mixtures with a cubic\n"
+          "equation of state. At a terminal it shows the state and reads statements until ';'\n"
+          "(key=99; opens the help, key=-99; leaves). NAME.img is the state to start from.\n"
+          "Batch mode reads NAME.img and the statements of NAME.get, writes the listing\n"
+          "NAME.prt and the points to NAME.res; the exit status is 0 after key=-99.\n"
+          "\n"
+          "options:\n"
+          "  -h, --help    this text\n"
+          "  -aN           colours: 0 none, 1-3 colour tables (negative: not bold); without\n"
+          "                -a only when the output is a terminal\n"
+          "  -b COLOUR     background colour of the graphics window\n"
+          "  -cTEXT        comment prefix of the res-file and the plot files (default #)\n"
+          "  -g GEOMETRY   geometry of the graphics window (default 640x480)\n"
+          "  -kD=CMD       the command of key -D, D from 4 to 8 (-4 is the shell)\n"
+          "  -mN           mouse in the graphics window (0 off)\n"
+          "  -nN           the help pager cuts lines after N characters (10-81)\n"
+          "  -o FILE, -oFILE  the res-file (default qor.res, in batch mode NAME.res)\n"
+          "  -pCOLUMN      a parameter column of the res-file, e.g. -p2:a2%10.7f\n"
+          "  -rN           byte order of images: 1 reverses the start image, 2 all images\n"
+          "  -sN           scroll-back buffer of N KiB (default 100); N<0: batch mode, -1\n"
+          "                rewrites NAME.prt, -2 appends to it\n"
+          "  -tN           idle seconds after which the graphics window waits for events\n"
+          "\n"
+          "environment:\n"
+          "  QOR       the directory of the help file qor.k99 and the default data qor.def\n"
+          "  SCROLL    size of the pager screen, e.g. L40C100\n"
+          "  MOUSEMAP  order of the mouse buttons\n"
+          "  PRTSCR    the file of a screen dump (default prtscr.ppm)\n"
+          "  SHELL     the shell of key -4 when csh is not installed\n"
+          "  HOME      the line history of data entry at a terminal is ~/.qor_history\n"
+          "\n"
+          "qor.k99 and qor.def are looked for in the current directory, then in $QOR (without\n"
+          "it: the directory of the program), then in ../share/qor beside that directory, then\n"
+          "in the installed data directory " QOR_DATADIR ".\n",
+          f);
+}
+
+static bool ansiset = false;  // -a was given: colours as asked, terminal or not
+
 static void readoptions(int argc, char** argv) {
     bool resnext = false;  // the previous option was a bare -o
     for (int i = 1; i < argc; i++) {
@@ -80,7 +126,10 @@ static void readoptions(int argc, char** argv) {
         }
         int N = a[1] && a[2] ? atoi(a + 2) : 1;
         switch (a[1]) {
-        case 'a': ansi = N; break;
+        case 'a':
+            ansi = N;
+            ansiset = true;
+            break;
         case 'b':
             if (i + 1 < argc) xwindowhints.background = argv[i + 1];
             i++;
@@ -103,12 +152,26 @@ static void readoptions(int argc, char** argv) {
         case 'r': reverse = N; break;
         case 's': iscr = N; break;
         case 't': Imworking(N); break;
-        default: MYERROR(1, "qor", "unknown option %s", a); break;
+        default: MYERROR(1, "qor", "unknown option %s (qor --help lists the options)", a); break;
         }
     }
 }
 
+// Line editing at a terminal, with the lines kept in ~/.qor_history as readline tools do.
+static void startlineediting() {
+    const char* home = getenv("HOME");
+    std::string history;
+    if (home && *home) history = std::string(home) + "/.qor_history";
+    LineEditStart(history.empty() ? nullptr : history.c_str());
+}
+
 void startup(int argc, char** argv) {
+    // Asked for the usage, the program does nothing else.
+    for (int i = 1; i < argc; i++)
+        if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) {
+            usage(stdout);
+            exit(fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1);
+        }
     oldin = in = stdin;
     out = stderr;
     colorhook = ansicolor;
@@ -122,6 +185,9 @@ void startup(int argc, char** argv) {
     iscr = 100;
     setparms();
     readoptions(argc, argv);
+    // The colour escapes go to the standard error stream: into a pipe or a file they are
+    // noise, unless asked for.
+    if (!ansiset && !isatty(STDERR_FILENO)) ansi = 0;
 
     if (imgfn) {
         char* name = systemfile(".img");
@@ -159,6 +225,7 @@ void startup(int argc, char** argv) {
     } else {
         out = stdout;
         initscroll(iscr * 1024);
+        startlineediting();
         fileext[0] = 0;
         if (!resfile) {
             char r[sizeof userfile + 4];

@@ -11,6 +11,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 cp "$src/data/qor.k99" .
 export QOR=$work
+export HOME=$work   # the line history of a terminal run stays here
 exec python3 - "$qor" <<'PY'
 import os, pty, re, select, signal, subprocess, sys, time
 

@@ -12,6 +12,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 cp "$src/data/qor.k99" "$src/examples/vdw_typeI.img" .
 export QOR=$work
+export HOME=$work   # the line history of a terminal run stays here
 fail=0
 python3 - "$qor" <<'PY' || fail=1
 import os, pty, re, select, sys, time
