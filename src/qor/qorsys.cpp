@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "gen/alloc.h"
@@ -448,14 +449,63 @@ static int runshell(const std::string& command) {
     return status;
 }
 
+// The first word of a command when it is a plain program name or path (no shell syntax),
+// else the empty text: a command such as "(cd x; y)" or "A=1 prog" is left to the shell.
+static std::string programname(const char* command) {
+    while (*command == ' ' || *command == '\t') command++;
+    size_t n = strcspn(command, " \t");
+    std::string word(command, n);
+    if (word.empty() || word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                               "0123456789_-+./") != std::string::npos)
+        return "";
+    return word;
+}
+
+// An executable regular file (a directory is searchable, not runnable).
+static bool runnable(const char* file) {
+    struct stat st;
+    return stat(file, &st) == 0 && S_ISREG(st.st_mode) && access(file, X_OK) == 0;
+}
+
+bool installed(const char* program) {
+    if (!*program) return false;
+    if (strchr(program, '/')) return runnable(program);
+    const char* path = getenv("PATH");
+    if (!path) return false;
+    for (const char* p = path;; p++) {
+        const char* end = strchr(p, ':');
+        std::string dir(p, end ? (size_t)(end - p) : strlen(p));
+        if (dir.empty()) dir = ".";
+        std::string file = dir + "/" + program;
+        if (runnable(file.c_str())) return true;
+        if (!end) return false;
+        p = end;
+    }
+}
+
+// The interactive shell of key -4: the configured one, or the user's login shell ($SHELL,
+// then sh) when the default csh is not installed.
+static std::string shellcommand() {
+    std::string command = exelist[4];
+    if (command != "csh" || installed("csh")) return command;
+    const char* user = getenv("SHELL");
+    if (user && *user && installed(user)) return shellquote(user);
+    return "sh";
+}
+
 void shell() {
     fputs("\n*** Type `exit' to return to QOR! ***\n", stderr);
-    prt("shell return code=%d", runshell(exelist[4]));
+    prt("shell return code=%d", runshell(shellcommand()));
 }
 
 void spawnkey(int k) {
     if (k < -8 || k > -5) return;
     snprintf(fileext, (size_t)(userfile + sizeof userfile - fileext), "res");
+    std::string program = programname(exelist[k + 8]);
+    if (!program.empty() && !installed(program.c_str())) {
+        prt("key %d: the program \"%s\" is not installed", k, program.c_str());
+        return;
+    }
     std::string command = std::string(exelist[k + 8]) + " " + shellquote(resfile ? resfile : "");
     prt("system return code=%d", runshell(command));
 }

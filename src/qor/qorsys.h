@@ -42,6 +42,7 @@ const char* keyinfo(int k);
 void clrscr();
 void shell();
 void spawnkey(int k);
+bool installed(const char* program);  // an executable file by that path, or found in PATH
 void setexec(const char* argument);
 void prtexec();
 
