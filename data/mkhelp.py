@@ -311,7 +311,9 @@ key=5: two phases x and y in equilibrium at the given p and T (common
 key=6: azeotrope of a mixture (0<x<1): two phases (roots I.x, I.xx) of
     the same composition x with equal G and dG/dx, at the given p (T, x
     solved) or T (forT=1). Prints whether it is a POSITIVE or NEGATIVE
-    azeotrope in p and in T. At x=0 or 1: the vapour-liquid equilibrium
+    azeotrope in p and in T. POSITIVE: maximum pressure and minimum
+    temperature, p above the vapour pressures of both species; NEGATIVE:
+    the opposite. At x=0 or 1: the vapour-liquid equilibrium
     of the pure species (p at the given T with forT=1, else T at p).
 key=7: three-phase line: x, y, z on one tangent at the given p (T
     solved) or T (forT=1, p solved). Start x, y as two coexisting

@@ -26,9 +26,12 @@ bool illegalfordiagram(int flags) {
 
 void restore() { key = oldkey; }
 
-// Key 6 at a mixture composition: the azeotrope, then whether it is a pressure or temperature
-// maximum or minimum, from the signs of the second composition derivative and of the p or T
-// derivative of the difference between the two phases.
+// Key 6 at a mixture composition: the azeotrope, then its sign from the second composition
+// derivative D2 and the p or T derivative D1 of the difference between the two phases. Along
+// the azeotrope the pressure has a maximum where D2 and D1 = dG/dp (the volume difference)
+// have the same sign, the temperature a maximum where D2 and D1 = dG/dT (minus the entropy
+// difference) have the same sign. A positive azeotrope is one of maximum pressure and minimum
+// temperature: the same product D2 D1 means opposite signs in p and in T.
 int key6() {
     double lp = p, lT = T, lx = x;
     if (solveaz(&lp, &lT, &lx)) return -1;
@@ -39,10 +42,11 @@ int key6() {
         double G0[5];
         int m = alldGdpTx(gs, G0, vs, lp, lT, lx, which);
         double D1 = gs[I.xx] - gs[I.x];
+        double maximum = which ? -D2 * D1 : D2 * D1;  // > 0: a pressure maximum
         if (m != nroots || m < 2 || D2 * D1 == 0)
             prt_("cannot determine sign of");
         else
-            prt_(D2 * D1 > 0 ? "NEGATIVE" : "POSITIVE");
+            prt_(maximum > 0 ? "POSITIVE" : "NEGATIVE");
         prt(" azeotrope in %c", which ? 'T' : 'p');
     }
     p = lp, T = lT, x = lx;
