@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Data entry at a terminal (a pseudo-terminal): the cursor-up key recalls the last line, and
-# the lines are kept in ~/.qor_history for the next run.
+# Data entry at a terminal (a pseudo-terminal): the cursor-up key recalls the last line, the
+# lines are kept in ~/.qor_history for the next run, and a question asked after a data entry
+# (write request -10) reads the answer typed on the next line.
 # Arguments: the program, the source tree, the build tree.
 set -u
 command -v python3 >/dev/null || { echo "python3 not found: terminal tests skipped"; exit 77; }
@@ -74,10 +75,20 @@ m = len(t.text)
 t.send(UP + "\n")
 ok = t.read(r"42\.5[\s\S]*42\.5") and "bad identifier" not in t.text[m:]
 check("cursor up recalls the last line", ok, t.text[m:])
+# Write request -10 asks for the key on the next line; key 4 writes the current state.
+m = len(t.text)
+t.send("x=0.25 key=-10;\n")
+t.read(r"write with key")
+t.send("4\n")
+t.read(r"WRITTEN")
+res = open("qor.res").read() if os.path.exists("qor.res") else ""
+check("key -10 takes the key typed on the next line",
+      re.search(r"(?m)^ 4 +1\.0000000 +1\.0000000 +0\.2500000 ", res) is not None, t.text[m:] + res)
 t.send("key=-99;\n")
 check("first run ends", exited0(t.status()), t.text[-1500:])
 hist = open(os.path.join(os.environ["HOME"], ".qor_history")).read().splitlines()
-check("lines kept in ~/.qor_history", hist == ["6*7+0.5", "6*7+0.5", "key=-99;"], repr(hist))
+check("lines kept in ~/.qor_history",
+      hist == ["6*7+0.5", "6*7+0.5", "x=0.25 key=-10;", "key=-99;"], repr(hist))
 
 # The next run recalls the last line of the first: key=-99; ends it.
 t = Term()
