@@ -48,6 +48,7 @@ GrStat grstat = {0, 0, 0};
 // Command-line state.
 static int iscr = 100;            // scroll-back size in KiB; negative selects batch mode
 static const char* imgfn = nullptr;  // the system name: stem of the image and batch files
+static bool ansiset = false;         // -a was given: colours as asked, terminal or not
 
 // Loop state of one pass.
 static int tracing = 0;  // key flags while this pass advances a traced line, else 0
@@ -109,8 +110,6 @@ static void usage(FILE* f) {
           "in the installed data directory " QOR_DATADIR ".\n",
           f);
 }
-
-static bool ansiset = false;  // -a was given: colours as asked, terminal or not
 
 static void readoptions(int argc, char** argv) {
     bool resnext = false;  // the previous option was a bare -o
