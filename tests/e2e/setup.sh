@@ -2,8 +2,9 @@
 # Setting up on a new machine: the configure step names the Debian package of each missing
 # dependency (libX11 and, for the tests, GoogleTest are required; readline and Google
 # Benchmark are optional), the demo configuration needs no GoogleTest, and tools/deps.sh
-# prints the one apt-get line when it cannot install. Each dependency is hidden from CMake in
-# turn. Arguments: the program, the source tree.
+# prints the one apt-get line when it cannot install (failing only for packages that are not
+# optional). Each dependency is hidden from CMake in turn; a fake dpkg and id play a user
+# without the packages. Arguments: the program, the source tree.
 set -u
 command -v cmake >/dev/null || { echo "cmake not found: skipped"; exit 77; }
 src=$(realpath "$2")
@@ -62,4 +63,13 @@ done
 grep -q "apt-get install -y cmake g++ make libx11-dev libreadline-dev$" <(
   PATH=$work/bin:$PATH bash "$src/tools/deps.sh" demo 2>&1)
 check "deps.sh demo: the packages of make demo" $?
+# Only optional packages missing: they are named, and make goes on.
+printf '#!/bin/sh
+case "$2" in xvfb|tmux) exit 1;; esac
+exit 0
+' >bin/dpkg
+PATH=$work/bin:$PATH bash "$src/tools/deps.sh" check 2>deps.err
+check "deps.sh check: optional packages do not stop make" $? deps.err
+grep -q "^  apt-get install -y xvfb tmux$" deps.err
+check "deps.sh check: the optional packages are named" $? deps.err
 exit $fail
