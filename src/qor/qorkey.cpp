@@ -4,12 +4,14 @@
 #include <cstdio>
 
 #include "gen/draw.h"
+#include "gen/drawplus.h"
 #include "gen/ground.h"
 #include "qor/qor.h"
 #include "qor/qoreq.h"
 #include "qor/qorfunc.h"
 #include "qor/qorglob.h"
 #include "qor/qorimg.h"
+#include "qor/qorpt.h"
 #include "qor/qorres.h"
 #include "qor/qorsys.h"
 
@@ -82,6 +84,21 @@ int key22() {
     return 0;
 }
 
+// The window for the viewer: opened the first time, cleared later. Without a display the
+// computation is abandoned with gr=0, and the program goes on at data entry.
+void viewergraphics() {
+    if (!graphics_mode) {
+        if (startgraph(9) < 0) {
+            gr = 0;
+            JMPERROR("qorkey", "cannot start graphics, using gr=0");
+        }
+    } else {
+        clearviewport();
+    }
+    graphics_mode = 2;
+    drawplus(75, 16, mouse);
+}
+
 // Ends the program after the image is saved: keys -99 and -9.
 [[noreturn]] void saveandexit() {
     writeimage(1);
@@ -121,6 +138,21 @@ int SwitchKey() {
     case -20:
         img = fopen(key == -29 ? "eol.img" : "bol.img", "rb");
         readimage(1);
+        return 1;
+    case -55:
+        // A batch run has nobody to look at a window or to answer its keys.
+        if (batchmode) {
+            MYERROR(0, "qorkey", "cannot start graphics, using gr=0");
+        } else {
+            viewergraphics();
+            qorptred();
+            stopgraph(0);
+        }
+        restore();
+        return 1;
+    case -33:
+    case -3:
+        readres(key == -33);
         return 1;
     case -22:
         pophistory(0, 1);
