@@ -40,21 +40,23 @@ namespace {
 
 // The next line into tokline, whatever its length: false at the end of the file. A line
 // longer than RESLINEMAX is read to its end and marked by *overlong; no line is split in two.
+// A zero byte ends the line's text.
 bool nextline(bool* overlong) {
+    static char buf[RESLINEMAX + 2];
     tokline.clear();
     tokpos = 0;
     *overlong = false;
-    int c = EOF;
     bool any = false;
-    while ((c = fgetc(resf)) != EOF) {
+    while (fgets(buf, sizeof buf, resf)) {
         any = true;
-        if (c == '\n') break;
-        // A zero byte would end the line for the C string functions: it is no separator either.
-        if (c == '\0') c = '?';
-        if (tokline.size() < RESLINEMAX)
-            tokline += (char)c;
+        size_t n = strlen(buf);
+        bool end = n > 0 && buf[n - 1] == '\n';
+        if (end) n--;
+        if (tokline.size() + n <= RESLINEMAX)
+            tokline.append(buf, n);
         else
             *overlong = true;
+        if (end) break;
     }
     return any;
 }
@@ -158,10 +160,11 @@ int beginreadres(double* targets[RESTARGETS]) {
     }
     rewindres();
     if (!targets[3] && !targets[4] && !targets[5] && !targets[6]) {
-        MYERROR(1, "qorread", "bad info line `#k---T---...'");
+        // Closed before the report: an error that ends the run must not leave it open.
         endreadres();
         rescomment = 1;
         resKO = 0;
+        MYERROR(1, "qorread", "bad info line `#k---T---...'");
         return 1;
     }
     return 0;
