@@ -58,8 +58,6 @@ const char* solveinfo(int code) {
 }
 
 int whichsolve(const char* name) {
-    // "?" is what solveinfo says for a code that names nothing: it is no parameter's name.
-    if (!strcmp(name, "?")) return -9999;
     for (int code = -111; code <= 1111; code++)
         if (!strcmp(solveinfo(code), name)) return code;
     return -9999;

@@ -74,8 +74,9 @@ bool headerparms(const std::string& line, double* parm[4]) {
     for (int j = 0; j < 4; j++) {
         parm[j] = nullptr;
         if (!t || !(t = nexttok())) continue;
+        // "?" names the invalid codes: a column so labelled holds no parameter.
         int code = whichsolve(t);
-        if (code != -9999) parm[j] = tosolve(code);
+        if (code != -9999 && strcmp(solveinfo(code), "?")) parm[j] = tosolve(code);
     }
     separ = saved;
     return true;
