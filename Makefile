@@ -56,4 +56,4 @@ $(FUZZ)/fuzz_resfile: $(FUZZ_RES_SOURCES) $(wildcard src/gen/*.h src/qor/*.h src
 	mkdir -p $(FUZZ)
 	clang++ -std=c++17 -g -O1 -Wall -Wextra -Isrc -DQOR_DATADIR='"."' \
 	    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-	    $(FUZZ_RES_SOURCES) -lX11 -o $@
+	    $(FUZZ_RES_SOURCES) $(shell pkg-config --cflags --libs cairo) -lX11 -o $@

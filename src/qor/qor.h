@@ -127,6 +127,8 @@ void rewindres();        // back to the first line, with the first column header
 const char* nexttok();   // the next token of the current line, or null
 void readres(int flag);  // keys -3 (0: the state only) and -33 (1: the model parameters too)
 int qorptred();          // key -55: the viewer with T and p in the units of the file
+// The same picture, drawn once into a file of w x h pixels (no waiting): points, or -1.
+int qorptredfile(const char* name, int w, int h);
 
 // ---- Procedures ----------------------------------------------------------------------------
 void GetData();             // one data entry over all user variables, then the checks

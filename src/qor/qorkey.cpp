@@ -2,6 +2,7 @@
 // main loop what to do next; the computations themselves live in the solver modules.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "gen/draw.h"
 #include "gen/drawplus.h"
@@ -84,19 +85,29 @@ int key22() {
     return 0;
 }
 
-// The window for the viewer: opened the first time, cleared later. Without a display the
-// computation is abandoned with gr=0, and the program goes on at data entry.
-void viewergraphics() {
+// The window for the viewer: opened the first time, cleared later. false without a display
+// (gr is then 0).
+bool viewergraphics() {
     if (!graphics_mode) {
         if (startgraph(9) < 0) {
             gr = 0;
-            JMPERROR("qorkey", "cannot start graphics, using gr=0");
+            return false;
         }
     } else {
         clearviewport();
     }
     graphics_mode = 2;
     drawplus(75, 16, mouse);
+    return true;
+}
+
+// Key -55 without a window (in batch mode, or when no display can be opened): the picture is
+// drawn once into the file that picturename() names, at the size of the window.
+void viewerpicture() {
+    std::string name = picturename();
+    WindowGeometry g = windowgeometry(xwindowhints.geometry, 8192, 8192);
+    int n = qorptredfile(name.c_str(), g.width, g.height);
+    if (n > 0) prt("%d points drawn into \"%s\"", n, name.c_str());
 }
 
 // Ends the program after the image is saved: keys -99 and -9.
@@ -141,10 +152,10 @@ int SwitchKey() {
         return 1;
     case -55:
         // A batch run has nobody to look at a window or to answer its keys.
-        if (batchmode) {
-            MYERROR(0, "qorkey", "cannot start graphics, using gr=0");
+        if (batchmode || !viewergraphics()) {
+            if (!batchmode) prt("cannot start graphics, using gr=0");
+            viewerpicture();
         } else {
-            viewergraphics();
             qorptred();
             stopgraph(0);
         }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -523,4 +524,43 @@ int qorptdraw() {
     if (!view.start() || !view.crossvars()) return 0;
     double size = (2.84 * pointsize + 1 - 1) / 2;
     return view.sweep(true, size) ? view.points : 0;
+}
+
+int qorptfile(const char* name, int w, int h) {
+    if (startfile(name, w, h)) {
+        MYERROR(1, "qorpt", "%s", filedrawerror);
+        return -1;
+    }
+    // A picture for a paper needs numbers on its axes: style 0 (none) becomes 1.
+    int lbl = grstat.lbl;
+    if (!grstat.lbl) grstat.lbl = 1;
+    int n;
+    try {
+        n = qorptdraw();
+    } catch (...) {
+        grstat.lbl = lbl;
+        abortfile();
+        throw;
+    }
+    grstat.lbl = lbl;
+    if (n <= 0) {
+        abortfile();
+        MYERROR(1, "qorpt", "nothing to draw from \"%s\": no picture written",
+                resfile ? resfile : "");
+        return -1;
+    }
+    if (endfile()) {
+        MYERROR(1, "qorpt", "%s", filedrawerror);
+        return -1;
+    }
+    return n;
+}
+
+std::string picturename() {
+    const char* env = getenv("PRTSCR");
+    if (env && *env) return env;
+    std::string name = resfile ? resfile : "qor.res";
+    size_t slash = name.rfind('/'), dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
+    return name + ".png";
 }

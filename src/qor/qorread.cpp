@@ -220,16 +220,25 @@ void readres(int flag) {
     }
 }
 
-int qorptred() {
+// Runs f with T and p in the units of the file (diagrams 0 to 2), converted back afterwards
+// however f is left.
+template <class F>
+static int inunitsoffile(F f) {
     bool reduce = diagram < 3;
     if (reduce) T /= crit.T, p /= crit.p;
     int r;
     try {
-        r = qorpt();
+        r = f();
     } catch (...) {
         if (reduce) T *= crit.T, p *= crit.p;
         throw;
     }
     if (reduce) T *= crit.T, p *= crit.p;
     return r;
+}
+
+int qorptred() { return inunitsoffile(qorpt); }
+
+int qorptredfile(const char* name, int w, int h) {
+    return inunitsoffile([&] { return qorptfile(name, w, h); });
 }
