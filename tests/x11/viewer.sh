@@ -80,6 +80,7 @@ r = subprocess.run([qor, "-a0", "-ovdw_typeI.res", "vdw_typeI"], input=b"key=-55
 text = (r.stdout + r.stderr).decode("latin-1")
 check("no display: report", "cannot start graphics, using gr=0" in text, text)
 check("no display: the program goes on to key=-99", r.returncode == 0 and "image written" in text, text)
+check("no display: the picture instead", '63 points drawn into "vdw_typeI.png"' in text, text)
 
 open("view.get", "w").write("! view\n! the res-file\nkey=-55;\nkey=-99;\n")
 subprocess.run(["cp", "vdw_typeI.img", "view.img"])
@@ -87,7 +88,8 @@ r = subprocess.run([qor, "-s-1", "-ovdw_typeI.res", "view"], capture_output=True
                    stdin=subprocess.DEVNULL)
 listing = open("view.prt", encoding="latin-1").read()
 check("batch: no waiting, status 0", r.returncode == 0, listing)
-check("batch: report in the listing", "cannot start graphics, using gr=0" in listing, listing)
+check("batch: the picture instead of the window", '63 points drawn into "vdw_typeI.png"' in listing,
+      listing)
 
 # ---- A private X server --------------------------------------------------------------------
 rd, wr = os.pipe()
@@ -191,6 +193,35 @@ s.key("Escape")
 got, out = s.values("T", "p")
 check("click set T and p", got["T"] is not None and got["p"] is not None and
       abs(got["T"] - S.iSX(px)) < 1e-9 and abs(got["p"] - S.iSY(py)) < 1e-9, (got, out[-2000:]))
+
+# The window and the PNG file of the same picture agree pixel for pixel outside the text.
+s = Session("vdw_typeI.res")
+s.view("diagram=2 T=%.10g p=%.10g" % (Tm, pm))
+s.key("l")
+win = s.shot()
+s.key("Escape")
+s.send("!\n")
+s.values("T")
+penv = dict(env, PRTSCR=os.path.join(os.getcwd(), "same.png"))
+penv.pop("DISPLAY")
+open("same.get", "w").write("! same\n! picture\nT=%.10g p=%.10g key=-55;\nkey=-99;\n" % (Tm, pm))
+subprocess.run(["cp", "vdw_typeI.img", "same.img"])
+subprocess.run([qor, "-s-1", "-ovdw_typeI.res", "same"], env=penv, capture_output=True, timeout=60)
+subprocess.run(["convert", "same.png", "same.ppm"], timeout=60)
+if os.path.exists("same.ppm"):
+    png = Picture("same.ppm")
+    # text: the axis names (triple size) and the grid labels in the margins
+    def text(x, y):
+        return (x < 48 or y > 480 - 12 or (25 <= x < 49 and y < 30) or
+                (640 - 25 <= x and 480 - 37 <= y))
+    diff = [(x, y) for y in range(480) for x in range(640)
+            if not text(x, y) and win.at(x, y) != png.at(x, y)]
+    drawn = sum(1 for y in range(480) for x in range(640) if not text(x, y) and win.at(x, y) > 0)
+    check("window and PNG agree outside the text: %d of %d drawn pixels differ"
+          % (len(diff), drawn), not diff and drawn > 3000,
+          [(d, win.at(*d), png.at(*d)) for d in diff[:10]])
+else:
+    check("PNG of the same picture", False)
 
 # 'u' gives the cross back its place at the start; the right button leaves.
 s = Session("vdw_typeI.res")
