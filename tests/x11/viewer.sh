@@ -94,8 +94,11 @@ check("batch: the picture instead of the window", '63 points drawn into "vdw_typ
 # ---- A private X server --------------------------------------------------------------------
 rd, wr = os.pipe()
 xv = subprocess.Popen(["Xvfb", "-displayfd", str(wr), "-screen", "0", "1024x768x24", "-nolisten",
-                       "tcp"], pass_fds=(wr,), stderr=subprocess.DEVNULL)
+                       "tcp"], pass_fds=(wr,), stdout=subprocess.DEVNULL,
+                      stderr=subprocess.DEVNULL)
 os.close(wr)
+import atexit
+atexit.register(lambda: (xv.terminate(), xv.wait()))  # also when a check raises
 num = b""
 end = time.time() + 20
 while not num.endswith(b"\n") and time.time() < end:
@@ -283,8 +286,6 @@ check("'%' swaps the axes", ok2)
 s.key("Return")
 s.values("T")
 
-xv.terminate()
-xv.wait()
 print("viewer: %d failures" % failures)
 sys.exit(1 if failures else 0)
 PY
