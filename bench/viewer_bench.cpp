@@ -1,7 +1,7 @@
 // One picture of a res-file of 100,000 points (a critical line written as the program writes
 // it): the viewer's four drawing phases, each a sweep over the file. Without a display the
 // drawing calls cost nothing and the figure is that of reading and scaling; with DISPLAY set
-// the same picture is drawn into a window.
+// the same picture is drawn into a window. The file backend draws it into PNG, SVG and PDF.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -60,6 +60,19 @@ void BM_ViewerPicture(benchmark::State& state) {
     state.counters["points"] = n;
 }
 BENCHMARK(BM_ViewerPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same picture into a PNG, an SVG and a PDF file, written whole each time.
+void BM_ViewerFile(benchmark::State& state) {
+    setup();
+    static const char* const ext[] = {".png", ".svg", ".pdf"};
+    std::string name = "/tmp/qorbench" + std::to_string(getpid()) + ext[state.range(0)];
+    int n = 0;
+    for (auto _ : state) n = qorptfile(name.c_str(), 640, 480);
+    remove(name.c_str());
+    if (n != 100000) state.SkipWithError("not all points drawn");
+    state.SetLabel(ext[state.range(0)] + 1);
+}
+BENCHMARK(BM_ViewerFile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
