@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <string>
@@ -118,7 +119,27 @@ bool writepng(const char* name) {
     return st == CAIRO_STATUS_SUCCESS;
 }
 
-// ---- SVG and PDF: shapes ------------------------------------------------------------------
+// ---- SVG and PDF: shapes -----------------------------------------------------------------
+
+// A character of the bitmap font as UTF-8: ASCII itself, the PC symbols that the screens use
+// (arrows, triangles, degree, plus-minus), "?" for the rest.
+std::string glyph(unsigned char c) {
+    if (c >= 32 && c < 127) return std::string(1, (char)c);
+    switch (c) {
+    case 16: return "\u25ba";
+    case 17: return "\u25c4";
+    case 24: return "\u2191";
+    case 25: return "\u2193";
+    case 26: return "\u2192";
+    case 27: return "\u2190";
+    case 30: return "\u25b2";
+    case 31: return "\u25bc";
+    case 241: return "\u00b1";
+    case 248: return "\u00b0";
+    case 250: return "\u00b7";
+    default: return "?";
+    }
+}
 
 void vline(int x1, int y1, int x2, int y2, int c) {
     bool pixel = x1 == x2 && y1 == y2;
@@ -256,6 +277,13 @@ void reset() {
 }  // namespace
 
 int fileactive() { return kind != NONE; }
+
+const char* vectordump(int key) {
+    if (key != 's' && key != 'f') return nullptr;
+    const char* env = getenv("PRTSCR");
+    if (env && *env) return env;
+    return key == 's' ? "prtscr.svg" : "prtscr.pdf";
+}
 
 const char* fileformat(const char* name) {
     const char* dot = strrchr(name, '.');
@@ -434,7 +462,7 @@ int filetext(int x, int y, const char* text) {
     x -= xjust * (4 * n - 1) * s;
     y -= (6 - 3 * yjust) * s;
     std::string t;
-    for (const unsigned char* p = (const unsigned char*)text; *p; p++) t += *p >= 32 && *p < 127 ? (char)*p : '?';
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++) t += glyph(*p);
     if (kind == SVG) {
         std::string e;
         for (char ch : t) {

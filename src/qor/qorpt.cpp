@@ -370,6 +370,7 @@ struct Viewer {
             "  l b         label style",
             "  %           swap axes (GPD only)",
             "  @           prtscr: {mMoO} DOS: {lepd}",
+            "  @ s, @ f    the picture as SVG, PDF",
             "  esc enter   quit",
             nullptr,
         };
@@ -470,7 +471,24 @@ struct Viewer {
         case 'b': grstat.lbl = (grstat.lbl + 1) % 3; return 0;
         case 'd': *size *= 0.71; return 0;
         case 'D': *size += 1.6; return 0;
-        case '@': DumpScr(mykey()); return 0;
+        case '@': {
+            int k = mykey();
+            const char* name = vectordump(k);
+            if (!name) {
+                DumpScr(k);
+                return 0;
+            }
+            // The same picture once more, into the file instead of the window.
+            if (startfile(name, x_xsize, x_ysize)) {
+                fprintf(stderr, "%s\n", filedrawerror);
+                return 0;
+            }
+            fprintf(stderr, "dumping %s file \"%s\"\n", k == 's' ? "SVG" : "PDF", name);
+            frame(false);
+            for (int ph = 1; ph <= 3; ph++) phase(ph, *size);
+            if (endfile()) fprintf(stderr, "%s\n", filedrawerror);
+            return 0;
+        }
         default: helpscreen(); return 0;
         }
     }
