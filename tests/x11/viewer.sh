@@ -238,12 +238,44 @@ check("u restores T and p; the right button leaves",
       got["T"] is not None and abs(got["T"] - Tm) < 1e-9 and abs(got["p"] - pm) < 1e-9,
       (got, out[-2000:]))
 
+# 'r' reads the res-file again: a line added meanwhile appears (a 3-phase line in colour 11);
+# "@ s" writes the picture on the screen as SVG, with its labels as text.
+subprocess.run(["cp", "vdw_typeI.res", "grow.res"])
+s = Session("grow.res")
+s.view("diagram=2 T=%.10g p=%.10g" % (Tm, pm))
+with open("grow.res", "a") as f:
+    for i in range(5):
+        f.write(" 7 %10.7f %10.7f 0.5000000 1.0000000  2.5000000 1.3000000 0 2 0.5 0.6 3 1 1 1\n"
+                % (Tm + (i - 2) * 0.002, pm))
+before = s.shot().at(S.SX(Tm), S.SY(pm))
+s.key("r")
+after = s.shot()
+check("'r' reloads the res-file: the new line in colour 11",
+      before != 11 and after.at(S.SX(Tm), S.SY(pm)) == 11 and
+      after.at(S.SX(Tm + 0.003), S.SY(pm)) == 11, (before, after.at(S.SX(Tm), S.SY(pm))))
+s.p.stdin.flush()
+svgname = os.path.join(os.getcwd(), "screen.svg")
+env["PRTSCR"] = svgname
+s.key("Escape")
+s.values("T")
+s = Session("vdw_typeI.res")
+s.view("diagram=2")
+s.key("l")
+s.key("at", "s")
+time.sleep(1)
+s.key("Escape")
+s.values("T")
+env["PRTSCR"] = os.path.join(os.getcwd(), "shot.ppm")
+svg = open(svgname).read() if os.path.exists(svgname) else ""
+check("'@ s' writes the screen as SVG with text", "<text" in svg and ">p</text>" in svg
+      and ">T</text>" in svg, svg[:300])
+
 # The help screen shows the legend: line samples and markers in their colours.
 s = Session("vdw_typeI.res")
 s.view("diagram=2")
 s.key("h")
-# rows of the samples: 18 lines and two gaps, the legend title, then one row each
-y0 = -4 + 18 * 12 + 2 * 6 + 12
+# rows of the samples: 19 lines and two gaps, the legend title, then one row each
+y0 = -4 + 19 * 12 + 2 * 6 + 12
 want = [(255, 255, 0), (0, 255, 255), (0, 255, 0), (255, 0, 255), (0, 0, 255)]
 got, box = None, None
 for _ in range(20):  # the server may take its time under load
