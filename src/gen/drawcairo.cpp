@@ -64,11 +64,17 @@ void add(const char* format, ...) {
     if (n > 0) svg.append(buf, (size_t)n < sizeof buf ? (size_t)n : sizeof buf - 1);
 }
 
-std::string hex(int c) {
-    char buf[8];
-    snprintf(buf, sizeof buf, "#%02x%02x%02x", rgb[c][0], rgb[c][1], rgb[c][2]);
-    return buf;
+// The colour as "#rrggbb", made once for each of the 16.
+const char* hexc(int c) {
+    static char text[16][8];
+    if (!text[c][0]) snprintf(text[c], sizeof text[c], "#%02x%02x%02x", rgb[c][0], rgb[c][1], rgb[c][2]);
+    return text[c];
 }
+struct Hex {
+    const char* s;
+    const char* c_str() const { return s; }
+};
+Hex hex(int c) { return Hex{hexc(c)}; }
 
 void source(int c) { cairo_set_source_rgb(cr, rgb[c][0] / 255., rgb[c][1] / 255., rgb[c][2] / 255.); }
 
