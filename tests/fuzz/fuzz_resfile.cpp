@@ -1,5 +1,6 @@
 // Fuzzes the res-file reader and the viewer's sweep: arbitrary bytes are the res-file that
-// keys -33 and -3 read back and that the viewer draws (without a window) in all four diagrams.
+// keys -33 and -3 read back and that the viewer draws (without a window) in all four diagrams
+// and into a picture file.
 #include <unistd.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "gen/draw.h"
 #include "gen/ground.h"
 #include "qor/qor.h"
 #include "qor/qorglob.h"
@@ -65,5 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < 5; i++)
             if (!(vs[i] == before[i] || (std::isnan(vs[i]) && std::isnan(before[i])))) abort();
     }
+    // The same picture into a small PNG file: written whole or not at all, the backend closed.
+    static std::string png = "/tmp/qorfuzz" + std::to_string(getpid()) + ".png";
+    diagram = 2;
+    try {
+        qorptfile(png.c_str(), 64, 48);
+    } catch (const Ended&) {
+    }
+    if (fileactive() || resf) abort();
+    remove(png.c_str());
     return 0;
 }
