@@ -124,10 +124,17 @@ class Session:
         self.p.stdin.flush()
     def view(self, statements):
         self.send(statements + " key=-55;\n")
-        if self.win is None:
-            r = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "."],
+        # The window of the last session may still be going away: ask until one is there.
+        for _ in range(60):
+            if self.win is not None:
+                break
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
                                env=env, capture_output=True, text=True, timeout=20)
-            self.win = r.stdout.split()[0]
+            ids = r.stdout.split()
+            if ids:
+                self.win = ids[-1]
+            else:
+                time.sleep(0.5)
         time.sleep(1)
     def x(self, *args):
         subprocess.run(["xdotool"] + [str(a) for a in args], env=env, timeout=20)
