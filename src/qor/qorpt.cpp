@@ -120,6 +120,7 @@ struct Viewer {
     int swap = 0;                  // axes of the global diagram exchanged
     int count = 0;                 // cross placements and moves
     int points = 0;                // data lines of the last sweep
+    bool seen[100] = {};           // the keys (0..99) that the file holds
     double* header[4] = {};        // the parameters the column header names
     double* t[RESTARGETS] = {};
 
@@ -197,8 +198,9 @@ struct Viewer {
         double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
         points = 0;
         for (int s = 0; s < subsweeps(); s++)
-            each(s, [&](int, bool) {
+            each(s, [&](int k, bool) {
                 points++;
+                if (k >= 0 && k < 100) seen[k] = true;
                 lo[0] = std::fmin(lo[0], h), hi[0] = std::fmax(hi[0], h);
                 lo[1] = std::fmin(lo[1], v), hi[1] = std::fmax(hi[1], v);
             });
@@ -289,6 +291,58 @@ struct Viewer {
         up();
         insidecolor = 0;
         pointsize = size;
+    }
+
+    // A picture for a paper says what its lines are: a box in the upper right corner with a
+    // sample of every key the file holds (at most ten), in the colours of the picture.
+    void legend(double size) {
+        static const struct {
+            int key;
+            const char* text;
+        } names[] = {{2, "critical line"}, {7, "3-phase line"}, {6, "azeotrope"},
+                     {0, "metastable"},    {4, "user-defined"}, {5, "user-defined"},
+                     {3, "critical point"}, {8, "azeotropic end-point"}, {9, "critical end-point"},
+                     {17, "quadruple point"}, {24, "critical cusp"}, {34, "azeotropic cusp"}};
+        std::string rows[10];
+        int keys[10], n = 0, width = 0;
+        for (int k = 0; k < 100 && n < 10; k++) {
+            if (!seen[k]) continue;
+            std::string t = "key=" + std::to_string(k);
+            for (const auto& e : names)
+                if (e.key == k) t = std::string(e.text) + " (" + t + ")";
+            rows[n] = t;
+            keys[n++] = k;
+            width = std::max(width, (int)t.size());
+        }
+        if (!n) return;
+        int x1 = x_xsize - 5, x0 = x1 - 8 * width - 40, y0 = 6;
+        if (x0 < 0) return;
+        setwritemode(0);
+        setfillstyle(1, 0);
+        bar(x0, y0, x1, y0 + 12 * n + 6);
+        setcolor(8);
+        rectangle(x0, y0, x1, y0 + 12 * n + 6);
+        lwindow(0, 0, 0, 0);
+        scale(0, x_xsize - 1, x_ysize - 1, 0);
+        settextstyle(0, 0, 1);
+        settextjustify(0, 1);
+        for (int i = 0; i < n; i++) {
+            double y = y0 + 9 + 12 * i;
+            pure = 0;
+            pass = 2;
+            px = 0.5;
+            keycolor(keys[i], 0, diagram);
+            if (diagram == 2 && !markpoint) lline(x0 + 6, y, x0 + 26, y);
+            pointsize = size + 1.5;
+            insidecolor = 0;
+            keycolor(keys[i], 0, diagram);
+            point(x0 + 16, y, keyshape(keys[i]));
+            pointsize = size;
+            setcolor(15);
+            outtextxy(x0 + 34, (int)y, rows[i].c_str());
+        }
+        settextjustify(0, 2);
+        up();
     }
 
     // All four phases; false when there is nothing to show.
@@ -541,7 +595,9 @@ int qorptdraw() {
     Viewer view;
     if (!view.start() || !view.crossvars()) return 0;
     double size = (2.84 * pointsize + 1 - 1) / 2;
-    return view.sweep(true, size) ? view.points : 0;
+    if (!view.sweep(true, size)) return 0;
+    if (fileactive()) view.legend(size);
+    return view.points;
 }
 
 int qorptfile(const char* name, int w, int h) {

@@ -103,8 +103,9 @@ check("the geometry option sizes the picture", (w2, h2) == (800, 600), (w2, h2))
 root = ET.parse("view.svg").getroot()
 ns = "{http://www.w3.org/2000/svg}"
 texts = [t.text for t in root.iter(ns + "text")]
-check("SVG parses, axis names and grid labels as text",
-      "p" in texts and "T" in texts and "0.60" in texts and "0.10" in texts, texts)
+check("SVG parses, axis names, grid labels and the legend as text",
+      "p" in texts and "T" in texts and "0.60" in texts and "0.10" in texts and
+      "critical line (key=2)" in texts, texts)
 check("SVG: the line as vector lines in yellow",
       sum(1 for l in root.iter(ns + "line") if l.get("stroke") == "#ffff00") >= 62)
 

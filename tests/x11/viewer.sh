@@ -220,10 +220,11 @@ subprocess.run([qor, "-s-1", "-ovdw_typeI.res", "same"], env=penv, capture_outpu
 subprocess.run(["convert", "same.png", "same.ppm"], timeout=60)
 if os.path.exists("same.ppm"):
     png = Picture("same.ppm")
-    # text: the axis names (triple size) and the grid labels in the margins
+    # text: the axis names (triple size) and the grid labels in the margins; the legend box
+    # of the file ("critical line (key=2)": 21 characters) in the upper right corner
     def text(x, y):
         return (x < 48 or y > 480 - 12 or (25 <= x < 49 and y < 30) or
-                (640 - 25 <= x and 480 - 37 <= y))
+                (640 - 25 <= x and 480 - 37 <= y) or (x >= 640 - 5 - 8 * 21 - 40 and y <= 24))
     diff = [(x, y) for y in range(480) for x in range(640)
             if not text(x, y) and win.at(x, y) != png.at(x, y)]
     drawn = sum(1 for y in range(480) for x in range(640) if not text(x, y) and win.at(x, y) > 0)
