@@ -4,7 +4,7 @@ ASAN    ?= build-asan
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build check demo asan-check fuzz clean
+.PHONY: all build check demo asan-check fuzz fuzz-resfile clean
 
 all: build
 
@@ -38,7 +38,7 @@ FUZZ         ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SOURCES  = tests/fuzz/fuzz_getdata.cpp src/gen/getdata.cpp src/gen/calc.cpp \
                 src/gen/ground.cpp src/gen/scroll.cpp src/gen/func.cpp src/gen/lineedit.cpp
-fuzz: $(FUZZ)/fuzz_getdata
+fuzz: $(FUZZ)/fuzz_getdata fuzz-resfile
 	mkdir -p $(FUZZ)/corpus
 	$(FUZZ)/fuzz_getdata -max_total_time=$(FUZZ_SECONDS) -timeout=10 -close_fd_mask=3 \
 	    -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus tests/fuzz/corpus
@@ -48,3 +48,17 @@ $(FUZZ)/fuzz_getdata: $(FUZZ_SOURCES) $(wildcard src/gen/*.h)
 	clang++ -std=c++17 -g -O1 -Wall -Wextra -Isrc \
 	    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
 	    $(FUZZ_SOURCES) -o $@
+
+# The res-file reader and the viewer's sweep under libFuzzer: arbitrary bytes as a res-file.
+FUZZ_RES_SOURCES = tests/fuzz/fuzz_resfile.cpp $(filter-out src/qor/main.cpp,$(wildcard \
+                   src/qor/*.cpp src/qor/cubic/*.cpp)) $(wildcard src/gen/*.cpp)
+fuzz-resfile: $(FUZZ)/fuzz_resfile
+	mkdir -p $(FUZZ)/corpus_resfile
+	$(FUZZ)/fuzz_resfile -max_total_time=$(FUZZ_SECONDS) -timeout=10 -close_fd_mask=3 \
+	    -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus_resfile tests/fuzz/corpus_resfile
+
+$(FUZZ)/fuzz_resfile: $(FUZZ_RES_SOURCES) $(wildcard src/gen/*.h src/qor/*.h src/qor/cubic/*.h)
+	mkdir -p $(FUZZ)
+	clang++ -std=c++17 -g -O1 -Wall -Wextra -Isrc -DQOR_DATADIR='"."' \
+	    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+	    $(FUZZ_RES_SOURCES) $(shell pkg-config --cflags --libs cairo) -lX11 -o $@

@@ -18,6 +18,12 @@ echo "== exit status $status; $(grep -c '^ *[0-9]' vdw_typeI.res) points in $dem
 sed -n '1,8p' vdw_typeI.res
 echo "   ..."
 tail -n 3 vdw_typeI.res
+# The p-T diagram of the line as pictures, drawn without a window.
+cp "$here/picture.img" "$here/picture.get" .
+for f in svg png; do
+  PRTSCR=vdw_typeI_pT.$f "$qor" -s-1 -ovdw_typeI.res picture 2>/dev/null || status=$?
+done
+echo "== the p-T diagram: $demo/vdw_typeI_pT.svg and $demo/vdw_typeI_pT.png"
 echo "== the listing is $demo/vdw_typeI.prt. Columns: key, T, p (reduced), x, four model"
 echo "   parameters, then compositions and densities. To plot p against T with gnuplot:"
 echo "   gnuplot -p -e \"plot '$demo/vdw_typeI.res' using 2:3 with linespoints\""

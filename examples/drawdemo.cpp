@@ -162,6 +162,7 @@ void help() {
         "  r            redraw",
         "  @ m / @ M    dump to prtscr.ppm (M inverted)",
         "  @ p / @ P    dump to prtscr.ps, gray (P inverted)",
+        "  @ s / @ f    the picture as prtscr.svg / .pdf",
         "  h ?          this help",
         "  esc q        quit",
         "",
@@ -201,7 +202,28 @@ int textmode() {
 
 }  // namespace
 
-int main() {
+// drawdemo -o FILE: the first picture into a PNG, SVG or PDF file, without a window.
+static int tofile(const char* name) {
+    drawplus(40, 16, 0);
+    if (startfile(name, 640, 480)) {
+        fprintf(stderr, "drawdemo: %s\n", filedrawerror);
+        return 1;
+    }
+    screen();
+    if (endfile()) {
+        fprintf(stderr, "drawdemo: %s\n", filedrawerror);
+        return 1;
+    }
+    printf("drawdemo: the picture is in \"%s\"\n", name);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && !strcmp(argv[1], "-o")) return tofile(argv[2]);
+    if (argc > 1) {
+        fprintf(stderr, "usage: drawdemo [-o picture.png|.svg|.pdf]\n");
+        return 2;
+    }
     xwindowhints.title = "drawdemo";
     xwindowhints.icon_title = "drawdemo";
     if (!xwindowhints.geometry) xwindowhints.geometry = "640x480";
@@ -241,10 +263,20 @@ int main() {
         case 'h': case '?': help(); break;
         case '@': {
             const char* was = info;
-            status("dump:mMpP?");
+            status("dump:mMpPsf?");
             int kind = mykey();
             status(was);
-            DumpScr(kind);
+            if (const char* name = vectordump(kind)) {
+                // The picture drawn once more, into the file instead of the window.
+                if (startfile(name, x_xsize, x_ysize) == 0) {
+                    screen();
+                    if (endfile()) fprintf(stderr, "drawdemo: %s\n", filedrawerror);
+                } else {
+                    fprintf(stderr, "drawdemo: %s\n", filedrawerror);
+                }
+            } else {
+                DumpScr(kind);
+            }
             printf("key %d\n", kind);   // logged once the file is complete
             fflush(stdout);
             break;

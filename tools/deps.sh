@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the Debian packages that the build needs and installs the missing ones.
-#   tools/deps.sh demo    what `make demo` needs: the compiler, CMake, libX11, readline
+#   tools/deps.sh demo    what `make demo` needs: the compiler, CMake, libX11, cairo, readline
 #   tools/deps.sh check   also what `make check` needs: GoogleTest, python3 with mpmath for
 #                         the reference values; and what some tests use when it is there
 #                         (they are skipped otherwise): Google Benchmark, Xvfb, xdotool and
@@ -10,9 +10,9 @@
 # Without dpkg (not Debian) it checks nothing.
 set -euo pipefail
 
-demo=(cmake g++ make libx11-dev libreadline-dev)
+demo=(cmake g++ make pkg-config libx11-dev libcairo2-dev libreadline-dev)
 check=(libgtest-dev python3 python3-mpmath)
-optional=(libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick tmux)
+optional=(libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick tmux poppler-utils)
 
 case "${1:-check}" in
   demo) want=("${demo[@]}"); optional=() ;;

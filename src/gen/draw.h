@@ -84,6 +84,25 @@ void addkey(int k);      // append a code ("keybuf ofl" when full)
 void Imworking(double t);  // t >= 0 sets worktime0; marks activity
 void delay(int n);       // busy pause of 1000 n iterations
 
+// ---- A picture file instead of the window ---------------------------------------------------
+// While a picture file is open the drawing calls draw into it instead of the window, and
+// x_xsize, x_ysize are its size. The format follows the extension: ".png" (pixels, as in the
+// window), ".svg" and ".pdf" (vector shapes, text as text). The file is written under a
+// temporary name beside it and renamed when complete, so no half picture is ever left.
+int startfile(const char* name, int w, int h);  // 0, or -1 with the reason in filedrawerror
+int endfile();                 // writes the picture: 0, or -1 (nothing left behind)
+void abortfile();              // drops the picture; nothing is written
+int fileactive();              // 1 while a picture file is open
+const char* fileformat(const char* name);  // "png", "svg", "pdf" by the extension, or null
+extern char filedrawerror[300];            // why the last startfile or endfile failed
+// The file of a vector dump of the screen chosen by the key after "@": 's' SVG, 'f' PDF, named
+// by $PRTSCR or "prtscr.svg" / "prtscr.pdf"; null for another key.
+const char* vectordump(int key);
+// The vector formats draw text and markers as such: 1 when they did (text at the place the
+// bitmap font would take; a marker of radius r centred on the pixel (px, py)).
+int filetext(int x, int y, const char* text);
+int filemarker(double px, double py, double r, int shape, int solid);
+
 #include "gen/drawbit.h"
 #include "gen/mouselib.h"
 #include "gen/outtext.h"

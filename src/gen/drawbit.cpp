@@ -56,6 +56,7 @@ void point(double x, double y, int c) {
     }
     double px = (x - scaling.x0) * scaling.kx, py = (scaling.y0 - y) * scaling.ky;
     if (!(std::fabs(px) < 4096 && std::fabs(py) < 4096)) return;
+    if (filemarker(px, py, r, shape, c & 128)) return;
     int passes = shape == '*' || (filled && !(c & 128)) ? 2 : 1;
     // A marker is not part of a polyline: the pixel pen stays where the curve left it.
     int penx = ggx, peny = ggy;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "gen/draw.h"
+#include "gen/drawcairo.h"
 
 Display* display = nullptr;
 int screen_num = 0;
@@ -265,6 +266,7 @@ void closegraph() {
 }
 
 void clearviewport() {
+    if (fileactive()) return fileclear();
     if (windowopen()) XClearWindow(display, win);
 }
 
@@ -293,6 +295,7 @@ void setcolor(int c) {
 void setfillstyle(int, int c) { x_fillcolor = c; }
 
 void setlinestyle(int style, unsigned, int thickness) {
+    filelinestyle(style);
     if (!gc) return;
     // X draws one-pixel lines with width 0, end points included, like the other widths.
     unsigned width = thickness > 1 ? (unsigned)thickness : 0;
@@ -314,12 +317,14 @@ void setwritemode(int mode) {
 void line(int x1, int y1, int x2, int y2) {
     ggx = x2;
     ggy = y2;
+    if (fileactive()) return fileline(x1, y1, x2, y2, x_color);
     if (!windowopen()) return;
     setgccolor(x_color);
     XDrawLine(display, win, gc, x1, y1, x2, y2);
 }
 
 void bar(int x1, int y1, int x2, int y2) {
+    if (fileactive()) return filebar(x1, y1, x2, y2, x_fillcolor);
     if (!windowopen()) return;
     if (x2 < x1) { int t = x1; x1 = x2; x2 = t; }
     if (y2 < y1) { int t = y1; y1 = y2; y2 = t; }
@@ -328,6 +333,7 @@ void bar(int x1, int y1, int x2, int y2) {
 }
 
 void rectangle(int x1, int y1, int x2, int y2) {
+    if (fileactive()) return filerectangle(x1, y1, x2, y2, x_color);
     if (!windowopen()) return;
     if (x2 < x1) { int t = x1; x1 = x2; x2 = t; }
     if (y2 < y1) { int t = y1; y1 = y2; y2 = t; }
@@ -336,6 +342,7 @@ void rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void putpixel(int x, int y, int c) {
+    if (fileactive()) return filepixel(x, y, c);
     if (!windowopen()) return;
     setgccolor(c);
     XDrawPoint(display, win, gc, x, y);

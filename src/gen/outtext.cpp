@@ -72,6 +72,7 @@ void settextjustify(int horizontal, int vertical) {
 }
 
 void outtextxy(int x, int y, const char* text) {
+    if (filetext(x, y, text)) return;
     int n = (int)strlen(text);
     int s = textsize > 0 ? textsize : 1;
     x -= xjust * (4 * n - 1) * s;

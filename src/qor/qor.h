@@ -113,6 +113,23 @@ struct GrStat {
 };
 extern GrStat grstat;
 
+// ---- Res-file reading ------------------------------------------------------------------------
+// Where the columns of a data line go: T, p, x, the four parameter columns, y, z, w. A null
+// target reads the value and drops it.
+enum { RESTARGETS = 10, RESLINEMAX = 4095 };
+extern FILE* resf;       // the res-file while it is read
+extern int rescomment;   // 1: comment or empty lines came before the data line just read
+
+int beginreadres(double* targets[RESTARGETS]);  // 0: open and usable; 1 after a report
+int readresline(int* k, double* targets[RESTARGETS]);  // nx of the line read, -1 at the end
+void endreadres();       // closes the res-file
+void rewindres();        // back to the first line, with the first column header in force
+const char* nexttok();   // the next token of the current line, or null
+void readres(int flag);  // keys -3 (0: the state only) and -33 (1: the model parameters too)
+int qorptred();          // key -55: the viewer with T and p in the units of the file
+// The same picture, drawn once into a file of w x h pixels (no waiting): points, or -1.
+int qorptredfile(const char* name, int w, int h);
+
 // ---- Procedures ----------------------------------------------------------------------------
 void GetData();             // one data entry over all user variables, then the checks
 void checkindices();        // root indices and history length kept within their ranges

@@ -2,14 +2,17 @@
 // main loop what to do next; the computations themselves live in the solver modules.
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "gen/draw.h"
+#include "gen/drawplus.h"
 #include "gen/ground.h"
 #include "qor/qor.h"
 #include "qor/qoreq.h"
 #include "qor/qorfunc.h"
 #include "qor/qorglob.h"
 #include "qor/qorimg.h"
+#include "qor/qorpt.h"
 #include "qor/qorres.h"
 #include "qor/qorsys.h"
 
@@ -86,6 +89,31 @@ int key22() {
     return 0;
 }
 
+// The window for the viewer: opened the first time, cleared later. false without a display
+// (gr is then 0).
+bool viewergraphics() {
+    if (!graphics_mode) {
+        if (startgraph(9) < 0) {
+            gr = 0;
+            return false;
+        }
+    } else {
+        clearviewport();
+    }
+    graphics_mode = 2;
+    drawplus(75, 16, mouse);
+    return true;
+}
+
+// Key -55 without a window (in batch mode, or when no display can be opened): the picture is
+// drawn once into the file that picturename() names, at the size of the window.
+void viewerpicture() {
+    std::string name = picturename();
+    WindowGeometry g = windowgeometry(xwindowhints.geometry, 8192, 8192);
+    int n = qorptredfile(name.c_str(), g.width, g.height);
+    if (n > 0) prt("%d points drawn into \"%s\"", n, name.c_str());
+}
+
 // Ends the program after the image is saved: keys -99 and -9.
 [[noreturn]] void saveandexit() {
     writeimage(1);
@@ -125,6 +153,21 @@ int SwitchKey() {
     case -20:
         img = fopen(key == -29 ? "eol.img" : "bol.img", "rb");
         readimage(1);
+        return 1;
+    case -55:
+        // A batch run has nobody to look at a window or to answer its keys.
+        if (batchmode || !viewergraphics()) {
+            if (!batchmode) prt("cannot start graphics, using gr=0");
+            viewerpicture();
+        } else {
+            qorptred();
+            stopgraph(0);
+        }
+        restore();
+        return 1;
+    case -33:
+    case -3:
+        readres(key == -33);
         return 1;
     case -22:
         pophistory(0, 1);

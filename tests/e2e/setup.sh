@@ -29,6 +29,10 @@ configure nox11 1 -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON
 grep -q "libX11 (Xlib) not found" nox11.log && grep -q "apt-get install libx11-dev" nox11.log
 check "nox11: the message names libx11-dev" $? nox11.log
 
+configure nocairo 1 -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
+grep -q "apt-get install pkg-config libcairo2-dev" nocairo.log
+check "nocairo: the message names libcairo2-dev" $? nocairo.log
+
 configure noreadline 0 -DCMAKE_DISABLE_FIND_PACKAGE_Readline=ON
 grep -q "GNU readline not found.*libreadline-dev" noreadline.log
 check "noreadline: the message names libreadline-dev" $? noreadline.log
@@ -60,7 +64,7 @@ for target in demo check; do
     grep -q "$pkg" "$src/README.md" || { echo "FAIL: README does not list $pkg"; fail=1; }
   done
 done
-grep -q "apt-get install -y cmake g++ make libx11-dev libreadline-dev$" <(
+grep -q "apt-get install -y cmake g++ make pkg-config libx11-dev libcairo2-dev libreadline-dev$" <(
   PATH=$work/bin:$PATH bash "$src/tools/deps.sh" demo 2>&1)
 check "deps.sh demo: the packages of make demo" $?
 # Only optional packages missing: they are named, and make goes on.

@@ -30,6 +30,16 @@ grep -q "draw/X11 error: XOpenDisplay" text.err || fail "no display: no message"
 grep -q "cannot start graphics" text.err || fail "no display: no explanation"
 grep -q "sin x" text.out || fail "no display: no table"
 
+# The picture into files without a display: SVG with its text as text, PNG of the window's size;
+# an unknown format is an error that leaves nothing.
+env -u DISPLAY "$demo" -o demo.svg >/dev/null 2>&1 || fail "-o demo.svg: status $?"
+grep -q '<text[^>]*>sin x</text>' demo.svg || fail "-o demo.svg: no text element"
+env -u DISPLAY "$demo" -o demo.png >/dev/null 2>&1 || fail "-o demo.png: status $?"
+[ "$(od -An -tx1 -j16 -N8 demo.png | tr -d ' \n')" = "00000280000001e0" ] || fail "-o demo.png: not 640x480"
+env -u DISPLAY "$demo" -o demo.gif >/dev/null 2> gif.err && fail "-o demo.gif: no error"
+grep -q "unknown picture format" gif.err || fail "-o demo.gif: no clear message"
+ls demo.gif* >/dev/null 2>&1 && fail "-o demo.gif: a file was left"
+
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.num 2>/dev/null &
 xpid=$!
 for _ in $(seq 100); do [ -s display.num ] && break; sleep 0.1; done

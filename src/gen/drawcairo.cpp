@@ -1,0 +1,522 @@
+// drawcairo.cpp: the picture-file backend of the drawing layer. PNG is drawn pixel by pixel
+// on a buffer of colour indices, as the window is, and written by cairo; PDF is drawn by
+// cairo as vector shapes with real text; SVG is written here as plain elements, because
+// cairo's SVG surface turns text into glyph outlines and a paper wants <text>.
+#include "gen/drawcairo.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gen/draw.h"
+
+char filedrawerror[300];
+
+namespace {
+
+enum Kind { NONE, PNG, SVG, PDF };
+
+// The colours of the screen dump: a picture file looks like the dump of the window.
+const unsigned char rgb[16][3] = {
+    {0, 0, 0},     {0, 0, 127},   {0, 127, 0},     {0, 127, 127}, {127, 0, 0},   {127, 0, 127},
+    {127, 63, 0},  {150, 150, 150}, {80, 80, 80},  {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+    {255, 0, 0},   {255, 0, 255}, {255, 255, 0},   {255, 255, 255}};
+
+Kind kind = NONE;
+std::string target, tmpname;
+int W = 0, H = 0;
+int savedw = 0, savedh = 0;
+int dashed = 0;                  // 1: on-off dashes of 1 and 3 pixels
+std::vector<unsigned char> idx;  // PNG: the colour index of every pixel
+std::string svg;                 // SVG: the elements drawn so far
+cairo_surface_t* surface = nullptr;  // PDF
+cairo_t* cr = nullptr;
+
+void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void fail(const char* format, ...) {
+    va_list a;
+    va_start(a, format);
+    vsnprintf(filedrawerror, sizeof filedrawerror, format, a);
+    va_end(a);
+}
+
+int colour(int c) { return c >= 0 && c < 16 ? c : -1; }
+
+void add(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void add(const char* format, ...) {
+    char buf[512];
+    va_list a;
+    va_start(a, format);
+    int n = vsnprintf(buf, sizeof buf, format, a);
+    va_end(a);
+    if (n > 0) svg.append(buf, (size_t)n < sizeof buf ? (size_t)n : sizeof buf - 1);
+}
+
+// The colour as "#rrggbb", made once for each of the 16.
+const char* hexc(int c) {
+    static char text[16][8];
+    if (!text[c][0]) snprintf(text[c], sizeof text[c], "#%02x%02x%02x", rgb[c][0], rgb[c][1], rgb[c][2]);
+    return text[c];
+}
+struct Hex {
+    const char* s;
+    const char* c_str() const { return s; }
+};
+Hex hex(int c) { return Hex{hexc(c)}; }
+
+void source(int c) { cairo_set_source_rgb(cr, rgb[c][0] / 255., rgb[c][1] / 255., rgb[c][2] / 255.); }
+
+// ---- PNG: the pixels ---------------------------------------------------------------------
+
+void setpix(int x, int y, int c) {
+    if (x < 0 || y < 0 || x >= W || y >= H) return;
+    unsigned char& p = idx[(size_t)y * W + x];
+    p = xormode ? (unsigned char)((p ^ c) & 15) : (unsigned char)c;
+}
+
+// Both end points included; a dashed line is on at every fourth pixel, two into the pattern.
+void rasterline(int x1, int y1, int x2, int y2, int c) {
+    long dx = std::labs((long)x2 - x1), dy = -std::labs((long)y2 - y1);
+    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    long err = dx + dy;
+    // Lines far outside the picture are cut to a bounded number of steps.
+    for (long k = 0; k <= 70000; k++) {
+        if (!dashed || (k + 2) % 4 == 0) setpix(x1, y1, c);
+        if (x1 == x2 && y1 == y2) break;
+        long e2 = 2 * err;
+        if (e2 >= dy) err += dy, x1 += sx;
+        if (e2 <= dx) err += dx, y1 += sy;
+    }
+}
+
+bool writepng(const char* name) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        fail("no memory for a %dx%d picture", W, H);
+        cairo_surface_destroy(s);
+        return false;
+    }
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < H; y++) {
+        uint32_t* row = (uint32_t*)(data + (size_t)y * stride);
+        for (int x = 0; x < W; x++) {
+            const unsigned char* c = rgb[idx[(size_t)y * W + x]];
+            row[x] = (uint32_t)c[0] << 16 | (uint32_t)c[1] << 8 | c[2];
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    cairo_status_t st = cairo_surface_write_to_png(s, name);
+    cairo_surface_destroy(s);
+    if (st != CAIRO_STATUS_SUCCESS) fail("cannot write \"%s\": %s", target.c_str(), cairo_status_to_string(st));
+    return st == CAIRO_STATUS_SUCCESS;
+}
+
+// ---- SVG and PDF: shapes -----------------------------------------------------------------
+
+// A character of the bitmap font as UTF-8: ASCII itself, the PC symbols that the screens use
+// (arrows, triangles, degree, plus-minus), "?" for the rest.
+std::string glyph(unsigned char c) {
+    if (c >= 32 && c < 127) return std::string(1, (char)c);
+    switch (c) {
+    case 16: return "\u25ba";
+    case 17: return "\u25c4";
+    case 24: return "\u2191";
+    case 25: return "\u2193";
+    case 26: return "\u2192";
+    case 27: return "\u2190";
+    case 30: return "\u25b2";
+    case 31: return "\u25bc";
+    case 241: return "\u00b1";
+    case 248: return "\u00b0";
+    case 250: return "\u00b7";
+    default: return "?";
+    }
+}
+
+void vline(int x1, int y1, int x2, int y2, int c) {
+    bool pixel = x1 == x2 && y1 == y2;
+    if (kind == SVG && pixel) {
+        add("<rect x=\"%d\" y=\"%d\" width=\"1\" height=\"1\" fill=\"%s\"/>\n", x1, y1,
+            hex(c).c_str());
+    } else if (kind == SVG) {
+        // Pixel centres; the square caps cover the end pixels as the window's lines do.
+        add("<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\"%s/>\n", x1 + 0.5,
+            y1 + 0.5, x2 + 0.5, y2 + 0.5, hex(c).c_str(),
+            dashed ? " stroke-dasharray=\"1 3\" stroke-dashoffset=\"2\"" : "");
+    } else if (pixel) {
+        source(c);
+        cairo_rectangle(cr, x1, y1, 1, 1);
+        cairo_fill(cr);
+    } else {
+        source(c);
+        double d[2] = {1, 3};
+        cairo_set_dash(cr, d, dashed ? 2 : 0, 2);
+        cairo_move_to(cr, x1 + 0.5, y1 + 0.5);
+        cairo_line_to(cr, x2 + 0.5, y2 + 0.5);
+        cairo_stroke(cr);
+    }
+}
+
+void vbar(int x1, int y1, int x2, int y2, int c, bool filled) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (kind == SVG) {
+        if (filled)
+            add("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", x1, y1,
+                x2 - x1 + 1, y2 - y1 + 1, hex(c).c_str());
+        else
+            add("<rect x=\"%g\" y=\"%g\" width=\"%d\" height=\"%d\" fill=\"none\" stroke=\"%s\"/>\n",
+                x1 + 0.5, y1 + 0.5, x2 - x1, y2 - y1, hex(c).c_str());
+        return;
+    }
+    source(c);
+    if (filled) {
+        cairo_rectangle(cr, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
+        cairo_fill(cr);
+    } else {
+        cairo_set_dash(cr, nullptr, 0, 0);
+        cairo_rectangle(cr, x1 + 0.5, y1 + 0.5, x2 - x1, y2 - y1);
+        cairo_stroke(cr);
+    }
+}
+
+// The vertices of a filled marker around (cx, cy), or a circle when n is 0.
+void vshape(int shape, double cx, double cy, double r, int c) {
+    double pts[4][2];
+    int n = 0;
+    switch (shape) {
+    case 's': n = 4, pts[0][0] = cx - r, pts[0][1] = cy - r, pts[1][0] = cx + r, pts[1][1] = cy - r,
+              pts[2][0] = cx + r, pts[2][1] = cy + r, pts[3][0] = cx - r, pts[3][1] = cy + r; break;
+    case 'd': n = 4, pts[0][0] = cx, pts[0][1] = cy - r, pts[1][0] = cx + r, pts[1][1] = cy,
+              pts[2][0] = cx, pts[2][1] = cy + r, pts[3][0] = cx - r, pts[3][1] = cy; break;
+    case '^': n = 3, pts[0][0] = cx, pts[0][1] = cy - r, pts[1][0] = cx + 0.866 * r,
+              pts[1][1] = cy + r / 2, pts[2][0] = cx - 0.866 * r, pts[2][1] = cy + r / 2; break;
+    case 'v': n = 3, pts[0][0] = cx, pts[0][1] = cy + r, pts[1][0] = cx + 0.866 * r,
+              pts[1][1] = cy - r / 2, pts[2][0] = cx - 0.866 * r, pts[2][1] = cy - r / 2; break;
+    default: break;
+    }
+    if (kind == SVG) {
+        if (!n) {
+            add("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"%s\"/>\n", cx, cy, r,
+                hex(c).c_str());
+            return;
+        }
+        add("<polygon points=\"");
+        for (int i = 0; i < n; i++) add("%s%.2f,%.2f", i ? " " : "", pts[i][0], pts[i][1]);
+        add("\" fill=\"%s\"/>\n", hex(c).c_str());
+        return;
+    }
+    source(c);
+    if (!n) {
+        cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    } else {
+        cairo_move_to(cr, pts[0][0], pts[0][1]);
+        for (int i = 1; i < n; i++) cairo_line_to(cr, pts[i][0], pts[i][1]);
+        cairo_close_path(cr);
+    }
+    cairo_fill(cr);
+}
+
+void vstroke(double x1, double y1, double x2, double y2, int c) {
+    if (kind == SVG) {
+        add("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\"/>\n", x1, y1,
+            x2, y2, hex(c).c_str());
+        return;
+    }
+    source(c);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    cairo_move_to(cr, x1, y1);
+    cairo_line_to(cr, x2, y2);
+    cairo_stroke(cr);
+}
+
+// The temporary file beside the target: created here, so that its directory is known to be
+// writable before anything is drawn.
+bool maketemp() {
+    tmpname = target + ".XXXXXX";
+    std::vector<char> t(tmpname.begin(), tmpname.end());
+    t.push_back('\0');
+    int fd = mkstemp(t.data());
+    if (fd < 0) {
+        fail("cannot write \"%s\": %s", target.c_str(), strerror(errno));
+        return false;
+    }
+    // A picture is an ordinary file: the permissions that the umask gives, not mkstemp's 0600.
+    mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd, 0666 & ~mask)) {}
+    close(fd);
+    tmpname = t.data();
+    return true;
+}
+
+void reset() {
+    if (cr) cairo_destroy(cr);
+    if (surface) cairo_surface_destroy(surface);
+    cr = nullptr;
+    surface = nullptr;
+    idx.clear();
+    idx.shrink_to_fit();
+    svg.clear();
+    svg.shrink_to_fit();
+    if (kind != NONE) {
+        x_xsize = savedw;
+        x_ysize = savedh;
+    }
+    kind = NONE;
+}
+
+}  // namespace
+
+int fileactive() { return kind != NONE; }
+
+const char* vectordump(int key) {
+    if (key != 's' && key != 'f') return nullptr;
+    const char* env = getenv("PRTSCR");
+    if (env && *env) return env;
+    return key == 's' ? "prtscr.svg" : "prtscr.pdf";
+}
+
+const char* fileformat(const char* name) {
+    const char* dot = strrchr(name, '.');
+    const char* slash = strrchr(name, '/');
+    if (!dot || (slash && dot < slash)) return nullptr;
+    if (!strcmp(dot, ".png")) return "png";
+    if (!strcmp(dot, ".svg")) return "svg";
+    if (!strcmp(dot, ".pdf")) return "pdf";
+    return nullptr;
+}
+
+int startfile(const char* name, int w, int h) {
+    abortfile();
+    filedrawerror[0] = '\0';
+    if (!name || !*name) {
+        fail("no picture file name");
+        return -1;
+    }
+    if (strlen(name) > 1000) {
+        fail("picture file name too long (%zu characters)", strlen(name));
+        return -1;
+    }
+    const char* f = fileformat(name);
+    if (!f) {
+        fail("unknown picture format of \"%s\": .png, .svg or .pdf", name);
+        return -1;
+    }
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) {
+        fail("picture size %dx%d outside 16..8192", w, h);
+        return -1;
+    }
+    target = name;
+    if (!maketemp()) return -1;
+    W = w, H = h;
+    kind = f[1] == 'n' ? PNG : f[0] == 's' ? SVG : PDF;
+    if (kind == PNG) idx.assign((size_t)W * H, 0);
+    if (kind == SVG) {
+        svg.clear();
+        add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+            "width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n"
+            "<g shape-rendering=\"crispEdges\" stroke-width=\"1\" stroke-linecap=\"square\">\n",
+            W, H, W, H);
+        add("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", W, H, hex(0).c_str());
+    }
+    if (kind == PDF) {
+        surface = cairo_pdf_surface_create(tmpname.c_str(), W, H);
+        cr = cairo_create(surface);
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+            fail("cannot write \"%s\": %s", name, cairo_status_to_string(cairo_status(cr)));
+            remove(tmpname.c_str());
+            kind = NONE;
+            reset();
+            return -1;
+        }
+        cairo_set_line_width(cr, 1);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+        source(0);
+        cairo_paint(cr);
+    }
+    savedw = x_xsize, savedh = x_ysize;
+    x_xsize = W, x_ysize = H;
+    dashed = 0;
+    return 0;
+}
+
+void abortfile() {
+    if (kind == NONE) return;
+    reset();
+    remove(tmpname.c_str());
+}
+
+int endfile() {
+    if (kind == NONE) {
+        fail("no picture file open");
+        return -1;
+    }
+    bool ok = true;
+    if (kind == PNG) {
+        ok = writepng(tmpname.c_str());
+    } else if (kind == SVG) {
+        svg += "</g>\n</svg>\n";
+        FILE* f = fopen(tmpname.c_str(), "wb");
+        ok = f && fwrite(svg.data(), 1, svg.size(), f) == svg.size();
+        if (f && fclose(f) != 0) ok = false;
+        if (!ok) fail("cannot write \"%s\": %s", target.c_str(), strerror(errno));
+    } else {
+        cairo_show_page(cr);
+        cairo_destroy(cr);
+        cr = nullptr;
+        cairo_surface_finish(surface);
+        cairo_status_t st = cairo_surface_status(surface);
+        if (st != CAIRO_STATUS_SUCCESS) {
+            ok = false;
+            fail("cannot write \"%s\": %s", target.c_str(), cairo_status_to_string(st));
+        }
+    }
+    reset();
+    if (ok && rename(tmpname.c_str(), target.c_str()) != 0) {
+        fail("cannot write \"%s\": %s", target.c_str(), strerror(errno));
+        ok = false;
+    }
+    if (!ok) remove(tmpname.c_str());
+    return ok ? 0 : -1;
+}
+
+// ---- The primitives of the drawing layer while a file is open -----------------------------
+
+void fileclear() {
+    if (kind == PNG) std::fill(idx.begin(), idx.end(), 0);
+    if (kind == SVG) {
+        size_t body = svg.find("<rect x=\"0\" y=\"0\"");
+        if (body != std::string::npos) svg.resize(body);
+        add("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", W, H, hex(0).c_str());
+    }
+    if (kind == PDF) {
+        source(0);
+        cairo_paint(cr);
+    }
+}
+
+void filelinestyle(int style) { dashed = style != 0; }
+
+void fileline(int x1, int y1, int x2, int y2, int c) {
+    if (colour(c) < 0) return;
+    if (kind == PNG)
+        rasterline(x1, y1, x2, y2, c);
+    else
+        vline(x1, y1, x2, y2, c);
+}
+
+void filebar(int x1, int y1, int x2, int y2, int c) {
+    if (colour(c) < 0) return;
+    if (kind != PNG) {
+        vbar(x1, y1, x2, y2, c, true);
+        return;
+    }
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    x1 = std::max(x1, 0), y1 = std::max(y1, 0), x2 = std::min(x2, W - 1), y2 = std::min(y2, H - 1);
+    for (int y = y1; y <= y2; y++)
+        for (int x = x1; x <= x2; x++) setpix(x, y, c);
+}
+
+void filerectangle(int x1, int y1, int x2, int y2, int c) {
+    if (colour(c) < 0) return;
+    if (kind != PNG) {
+        vbar(x1, y1, x2, y2, c, false);
+        return;
+    }
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    int d = dashed;
+    dashed = 0;
+    rasterline(x1, y1, x2, y1, c);
+    rasterline(x2, y1 + 1, x2, y2, c);
+    rasterline(x2 - 1, y2, x1, y2, c);
+    rasterline(x1, y2 - 1, x1, y1 + 1, c);
+    dashed = d;
+}
+
+void filepixel(int x, int y, int c) {
+    if (colour(c) < 0) return;
+    if (kind == PNG)
+        setpix(x, y, c);
+    else if (x >= 0 && y >= 0 && x < W && y < H)
+        vline(x, y, x, y, c);
+}
+
+int filetext(int x, int y, const char* text) {
+    if (kind != SVG && kind != PDF) return 0;
+    int c = colour(x_color);
+    if (c < 0) return 1;
+    int s = textsize > 0 ? textsize : 1;
+    int n = (int)strlen(text);
+    // The same box as the bitmap font: 8 s pixels a character, capitals on rows 0..6.
+    x -= xjust * (4 * n - 1) * s;
+    y -= (6 - 3 * yjust) * s;
+    std::string t;
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++) t += glyph(*p);
+    if (kind == SVG) {
+        std::string e;
+        for (char ch : t) {
+            switch (ch) {
+            case '&': e += "&amp;"; break;
+            case '<': e += "&lt;"; break;
+            case '>': e += "&gt;"; break;
+            case '"': e += "&quot;"; break;
+            default: e += ch;
+            }
+        }
+        add("<text x=\"%d\" y=\"%d\" font-family=\"DejaVu Sans Mono, monospace\" "
+            "font-size=\"%d\" textLength=\"%d\" lengthAdjust=\"spacingAndGlyphs\" "
+            "xml:space=\"preserve\" fill=\"%s\">",
+            x, y + 7 * s, 11 * s, 8 * n * s - s, hex(c).c_str());
+        svg += e;
+        svg += "</text>\n";
+        return 1;
+    }
+    cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 10);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, "M", &ext);
+    double size = ext.x_advance > 0 ? 10 * 8 * s / ext.x_advance : 13 * s;
+    cairo_set_font_size(cr, size);
+    source(c);
+    cairo_move_to(cr, x, y + 7 * s);
+    cairo_show_text(cr, t.c_str());
+    return 1;
+}
+
+int filemarker(double px, double py, double r, int shape, int solid) {
+    if (kind != SVG && kind != PDF) return 0;
+    int c = colour(x_color);
+    if (c < 0) return 1;
+    double cx = px + 0.5, cy = py + 0.5;
+    if (shape == 'x' || shape == '*' || shape == '+') {
+        if (shape != '+') {
+            vstroke(cx - r, cy - r, cx + r, cy + r, c);
+            vstroke(cx - r, cy + r, cx + r, cy - r, c);
+            r *= 1.414;
+        }
+        vstroke(cx, cy - r, cx, cy + r, c);
+        vstroke(cx - r, cy, cx + r, cy, c);
+        return 1;
+    }
+    vshape(shape, cx, cy, r, c);
+    double r2 = 0.75 * r - 1;
+    if (!solid && r2 > 0 && colour(insidecolor) >= 0) vshape(shape, cx, cy, r2, insidecolor);
+    return 1;
+}
