@@ -151,8 +151,7 @@ bool command(char* buf, int size) {
     if (nl) {
         *nl = 0;
     } else if ((int)strlen(buf) == size - 1) {
-        int c;
-        while ((c = readchar(in)) != EOF && c != '\n') {}
+        skipline(in);
     }
     return true;
 }
