@@ -130,3 +130,4 @@ LoopEntry again();     // failure recovery; data entry next, or the explorer's k
 void getagain();       // status display and data entry
 LoopEntry keyagain();  // one computation and its bookkeeping
 void startup(int argc, char** argv);
+void readoptions(int argc, char** argv);  // the options and names of the command line

@@ -105,7 +105,7 @@ int SwitchKey() {
 
     switch (key) {
     case -99:
-        img = fopen("exit.img", "wb");
+        imgopen("exit.img", "wb");
         restore();
         saveandexit();
     case -77:
@@ -119,7 +119,7 @@ int SwitchKey() {
         return 0;
     case -29:
     case -20:
-        img = fopen(key == -29 ? "eol.img" : "bol.img", "rb");
+        imgopen(key == -29 ? "eol.img" : "bol.img", "rb");
         readimage(1);
         return 1;
     case -22:

@@ -72,19 +72,32 @@ const char* keyinfo(int k) {
 // of the interrupt flag, or a read of data entry), where it may talk, jump or end the program.
 
 static volatile std::sig_atomic_t sigend = 0;  // a second interrupt ends the batch run
+volatile std::sig_atomic_t sigterm = 0;
 
 static void onsignal(int signum) {
     if (batchmode) {
         // The first interrupt stops iterations at once; a second one before the loop cleared
-        // the flag ends the run at the next safe point; a third does not wait for it.
-        if (sig) {
+        // the flag ends the run at the next safe point; a third does not wait for it. A first
+        // SIGTERM stops nothing: the point in work is finished and written, then the run ends.
+        if (signum == SIGTERM && !sigterm && !sig) {
+            sigterm = 1;
+        } else if (sig || sigterm) {
             if (sigend) _exit(0);
             sigend = 1;
+            sig = 1;
         } else {
             sig = 1;
         }
     }
     sigasked = signum;
+}
+
+void endterm() {
+    color(12);
+    prt("TERMINATED");
+    color(7);
+    closegraph();
+    closeexit(128 + SIGTERM);
 }
 
 void installsig() {
@@ -99,11 +112,23 @@ void installsig() {
 }
 
 void asksig(int signum) {
+    // An interrupt while the dialogue waits for its answer is the user's second: the end.
+    static bool asking = false;
+    if (asking) {
+        prt("exiting");
+        closegraph();
+        closeexit(0);
+    }
     int wasgraph = graphics_mode;
     if (graphics_mode) stopgraph(0);
     color(12);
     if (batchmode) {
         if (sigend) closeexit(0);
+        if (signum == SIGTERM && sigterm) {
+            prt("TERMINATING after this point");
+            color(7);
+            return;
+        }
         prt("INTERRUPTED");
         fputs("INTERRUPTED, type ^C again to kill\n", stderr);
         color(7);
@@ -116,11 +141,14 @@ void asksig(int signum) {
             signum);
     char line[130];
     int choice = 'r';  // nobody can answer at the end of the input: go on
+    asking = true;
     while (readln(line, sizeof line, stdin)) {
         if (line[0] == '\n' || line[0] == '\r') continue;
         choice = strchr("airejs", line[0]) ? line[0] : 'r';
+        if (!strchr(line, '\n') && (int)strlen(line) == (int)sizeof line - 1) skipline(stdin);
         break;
     }
+    asking = false;
     static const char* words[] = {"aborting", "interrupting iterations", "resumed", "exiting",
                                   "jumping to get data", "scrolling: $? for help"};
     prt("%s", words[strchr("airejs", choice) - "airejs"]);
