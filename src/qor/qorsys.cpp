@@ -71,21 +71,25 @@ const char* keyinfo(int k) {
 // The handler only records the signal; asksig runs at the next safe point (an iteration's test
 // of the interrupt flag, or a read of data entry), where it may talk, jump or end the program.
 
-static volatile std::sig_atomic_t sigend = 0;  // a second interrupt ends the batch run
+static volatile std::sig_atomic_t sigonce = 0;  // a batch run has been interrupted once
+static volatile std::sig_atomic_t sigend = 0;   // a second interrupt ends the batch run
 volatile std::sig_atomic_t sigterm = 0;
 
 static void onsignal(int signum) {
     if (batchmode) {
-        // The first interrupt stops iterations at once; a second one before the loop cleared
-        // the flag ends the run at the next safe point; a third does not wait for it. A first
-        // SIGTERM stops nothing: the point in work is finished and written, then the run ends.
-        if (signum == SIGTERM && !sigterm && !sig) {
+        // The first interrupt stops iterations at once; a second one, whenever it comes, ends
+        // the run at the next safe point (the loop clears sig before every computation, so
+        // counting from there would let a quick second one be lost); a third does not wait.
+        // A first SIGTERM stops nothing: the point in work is finished and written, then the
+        // run ends.
+        if (signum == SIGTERM && !sigterm && !sigonce) {
             sigterm = 1;
-        } else if (sig || sigterm) {
+        } else if (sigonce || sigterm) {
             if (sigend) _exit(0);
             sigend = 1;
             sig = 1;
         } else {
+            sigonce = 1;
             sig = 1;
         }
     }

@@ -2,8 +2,6 @@
 // answers and pager commands, the rest is the help file (without a zero byte the whole input
 // is the file, paged with a fixed set of commands). The file is read as at start-up (version,
 // key names) and then shown by the pager.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +21,21 @@ struct Ended {
 };
 [[noreturn]] void ended(int status) { throw Ended{status}; }
 
+// The help file is looked for beside the program: a private directory stands for it (the
+// working directory, searched first, is the fuzzer's and must not hold a qor.k99).
+std::string dir, program, helpfile;
+
 bool setup() {
-    // The help file is looked for in the working directory: a private one.
-    char dir[] = "/tmp/fuzzhelpXXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+    char tmpl[] = "/tmp/fuzzhelpXXXXXX";
+    if (!mkdtemp(tmpl)) abort();
+    dir = tmpl;
+    program = dir + "/qor";
+    helpfile = dir + "/qor.k99";
+    if (FILE* here = fopen("qor.k99", "rb")) {
+        fclose(here);
+        fputs("fuzz_help: run it where there is no qor.k99\n", stderr);
+        abort();
+    }
     unsetenv("QOR");
     out = fopen("/dev/null", "w");
     exithook = ended;
@@ -43,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string commands = zero == std::string::npos ? "?\n\n\nu\nt\nk\nkey\nq\n" : input.substr(0, zero);
     std::string file = zero == std::string::npos ? input : input.substr(zero + 1);
 
-    FILE* f = fopen("qor.k99", "wb");
+    FILE* f = fopen(helpfile.c_str(), "wb");
     if (!f) abort();
     fwrite(file.data(), 1, file.size(), f);
     if (fclose(f) != 0) abort();
@@ -55,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     removenl = 81;
     try {
         if (pathtoqor) myfree(&pathtoqor);
-        checkhlp("qor");
+        checkhlp(program.c_str());
         // Every key name stays a terminated text within its cell.
         for (const KeyCell& k : keykey)
             if (!memchr(k.text, 0, sizeof k.text)) abort();
