@@ -407,6 +407,7 @@ static void checklisting() {
 
 // Step E: the status display and data entry, in the user's units.
 void getagain() {
+    inpoint = 0;
     if (sigterm) endterm();
     checklisting();
     setEps();
@@ -471,6 +472,7 @@ LoopEntry keyagain() {
     sortg = sort;
     if (sort == 1) I = {0, 1, 0, 0, 0};
     sig = 0;
+    inpoint = 1;
     int r = SwitchKey();
     if (r == -1) {
         failed += 1;
@@ -495,6 +497,7 @@ LoopEntry keyagain() {
         write2res(p, T, &Ttvp);
         nres = 0;
     }
+    inpoint = 0;
     checklisting();
     if (sigterm) endterm();
     return nfollow ? KEYAGAIN : AGAIN;

@@ -74,6 +74,7 @@ const char* keyinfo(int k) {
 static volatile std::sig_atomic_t sigonce = 0;  // a batch run has been interrupted once
 static volatile std::sig_atomic_t sigend = 0;   // a second interrupt ends the batch run
 volatile std::sig_atomic_t sigterm = 0;
+int inpoint = 0;
 
 static void onsignal(int signum) {
     if (batchmode) {
@@ -129,6 +130,7 @@ void asksig(int signum) {
     if (batchmode) {
         if (sigend) closeexit(0);
         if (signum == SIGTERM && sigterm) {
+            if (!inpoint) endterm();  // waiting for input (a pipe): no point to finish
             prt("TERMINATING after this point");
             color(7);
             return;

@@ -82,6 +82,18 @@ check "res-file lines whole after SIGTERM" 0 $?
 python3 "$src/tests/e2e/checkres.py" sys.res 3 >check.log
 check "res-file points right after SIGTERM" 0 $?
 
+# SIGTERM while the run waits for input on a pipe: no point to finish, the run ends at once.
+rm -f sys.get && mkfifo sys.get
+"$qor" -s-1 sys 2>err.log &
+pid=$!
+exec 3>sys.get
+printf 'key=4;\n' >&3
+await sys.prt "key=4 "
+kill -TERM $pid
+finish $pid
+exec 3>&-
+check "SIGTERM while waiting for input" 143 "$status"
+
 # /dev/zero as the data file: the first line is refused as soon as it overflows the buffer.
 rm -f sys.get && ln -s /dev/zero sys.get
 "$qor" -s-1 sys 2>err.log &
