@@ -44,12 +44,13 @@ bool setup() {
     return true;
 }
 
-// The column formats must stay one floating conversion whose output is bounded.
+// The column formats must stay one floating conversion of bounded width and precision: the
+// largest double takes at most 309 digits, a sign, a point and 99 decimals beside the text.
 void checkformats() {
     for (const ParmColumn& c : parms) {
         if (!c.format) continue;
         int w = snprintf(nullptr, 0, c.format, -1.7976931348623157e308);
-        if (w < 0 || w > 1000) abort();
+        if (w < 0 || w > (int)strlen(c.format) + 420) abort();
     }
 }
 
