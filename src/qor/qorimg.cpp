@@ -192,7 +192,9 @@ static bool readword(FILE* f, char* word, int size) {
     while (c == ' ' || c == '\t' || c == '\n' || c == '\r');
     if (c == EOF) return false;
     int len = 0;
-    while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+    // A word without end (a stream of one byte) is cut off after SkipLimit characters.
+    for (long k = 0; c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r'; k++) {
+        if (k >= SkipLimit) break;
         if (len < size - 1) word[len++] = (char)c;
         c = readchar(f);
     }

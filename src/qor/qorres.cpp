@@ -161,6 +161,8 @@ bool askkey() {
     fprintf(stderr, "write with key (-99:don't write) = ");
     char line[80];
     if (!readln(line, sizeof line, in)) return false;
+    // The rest of an over-long answer is not the next statement.
+    if (!strchr(line, '\n') && strlen(line) == sizeof line - 1) skipline(in);
     errno = 0;
     char* end;
     long k = strtol(line, &end, 10);

@@ -103,4 +103,17 @@ found "endless data file reported" "data:line too long" err.log
 size=$(stat -c %s sys.prt)
 [ "$size" -lt 20000 ]
 check "endless data file: a short listing ($size bytes)" 0 $?
+
+# An endless word where key -1 asks for the image name: it is cut off, and the endless line
+# after it is refused as the data file above.
+rm -f sys.get && mkfifo sys.get
+"$qor" -s-1 sys 2>err.log &
+pid=$!
+(printf 'key=-1;\n'; tr '\0' a </dev/zero) >sys.get 2>/dev/null &
+feeder=$!
+finish $pid
+kill $feeder 2>/dev/null
+wait $feeder 2>/dev/null
+check "endless image name ends (the code of 'd')" 100 "$status"
+found "endless image name: the line after it refused" "data:line too long" err.log
 exit $fail
