@@ -87,6 +87,7 @@ static void onsignal(int signum) {
             sigterm = 1;
         } else if (sigonce || sigterm) {
             if (sigend) _exit(0);
+            if (signum == SIGTERM) sigterm = 1;  // the run ends as terminated
             sigend = 1;
             sig = 1;
         } else {
@@ -128,7 +129,10 @@ void asksig(int signum) {
     if (graphics_mode) stopgraph(0);
     color(12);
     if (batchmode) {
-        if (sigend) closeexit(0);
+        if (sigend) {
+            if (sigterm) endterm();
+            closeexit(0);
+        }
         if (signum == SIGTERM && sigterm) {
             if (!inpoint) endterm();  // waiting for input (a pipe): no point to finish
             prt("TERMINATING after this point");
