@@ -80,13 +80,11 @@ static void onsignal(int signum) {
     if (batchmode) {
         // The first interrupt stops iterations at once; a second one, whenever it comes, ends
         // the run at the next safe point (the loop clears sig before every computation, so
-        // counting from there would let a quick second one be lost); a third does not wait.
-        // A first SIGTERM stops nothing: the point in work is finished and written, then the
-        // run ends.
+        // counting from there would let a quick second one be lost). A first SIGTERM stops
+        // nothing: the point in work is finished and written, then the run ends.
         if (signum == SIGTERM && !sigterm && !sigonce) {
             sigterm = 1;
         } else if (sigonce || sigterm) {
-            if (sigend) _exit(0);
             if (signum == SIGTERM) sigterm = 1;  // the run ends as terminated
             sigend = 1;
             sig = 1;
