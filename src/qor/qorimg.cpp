@@ -228,6 +228,7 @@ void openimg(int flag) {
             flag ? "WRITE" : "READ");
         char word[33];
         img = nullptr;
+        imgerr = 0;  // no image chosen: nothing was opened, so no reason of an earlier open
         if (!readword(in, word, sizeof word)) return;  // end of input: no image
         char name[40];
         snprintf(name, sizeof name, "%s.img", word);
