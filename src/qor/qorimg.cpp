@@ -74,7 +74,7 @@ int imgerr = 0;             // errno of its failed open, 0 when it opened
 // The report of an image that is not open: the reason of the failed open when it is known.
 void notopen() {
     if (imgerr)
-        MYERROR(1, "qorimg", "open %s: %s", imgname, strerror(imgerr));
+        MYERROR(1, "qorimg", "open img %s: %s", imgname, strerror(imgerr));
     else
         MYERROR(1, "qorimg", "open img");
 }
@@ -136,7 +136,8 @@ void fiwrite(double value) {
     unsigned char b[8];
     tobytes(value, b);
     endian(b, 8);
-    if (fwrite(b, 1, 8, img) != 8) MYERROR(1, "qorimg", "write %s: %s", imgname, strerror(errno));
+    if (fwrite(b, 1, 8, img) != 8)
+        MYERROR(1, "qorimg", "write img %s: %s", imgname, strerror(errno));
 }
 
 void readimage(int flag) {
@@ -179,7 +180,7 @@ void writeimage(int flag) {
     int err = wclose(img);
     img = nullptr;
     if (err) {
-        MYERROR(1, "qorimg", "write %s: %s", imgname, strerror(err));
+        MYERROR(1, "qorimg", "write img %s: %s", imgname, strerror(err));
         return;
     }
     if (flag) prt("image written");

@@ -97,13 +97,13 @@ printf 'key=-1;\nfull\nkey=-99;\n' >sys.get
 ln -s /dev/full full.img
 "$qor" -s-1 sys 2>err.log
 check "image on /dev/full: status" 1 $?
-found "image on /dev/full: the reason" "write full.img: $full" err.log
+found "image on /dev/full: the reason" "write img full.img: $full" err.log
 absent "image on /dev/full: not shown as written" "image written" sys.prt
 printf 'key=-99;\n' >sys.get
 rm -f exit.img && ln -s /dev/full exit.img
 "$qor" -s-1 sys 2>err.log
 check "exit.img on /dev/full: status" 1 $?
-found "exit.img on /dev/full: the reason" "write exit.img: $full" err.log
+found "exit.img on /dev/full: the reason" "write img exit.img: $full" err.log
 rm exit.img full.img
 
 # History images in a directory that has vanished (the batch files are elsewhere).
@@ -112,14 +112,14 @@ mkdir gone
 (cd gone && rmdir ../gone && "$qor" -s-1 "$work/sys" 2>"$work/err.log")
 check "history in a vanished directory: status" 1 $?
 found "history in a vanished directory: the reason" \
-  "open history0.img: No such file or directory" err.log
+  "open img history0.img: No such file or directory" err.log
 # And in a directory that may not be written (root may write anywhere).
 if [ "$(id -u)" != 0 ]; then
   mkdir ro && chmod a-w ro
   (cd ro && "$qor" -s-1 "$work/sys" 2>"$work/err.log")
   check "history in a read-only directory: status" 1 $?
   found "history in a read-only directory: the reason" \
-    "open history0.img: Permission denied" err.log
+    "open img history0.img: Permission denied" err.log
   chmod u+w ro
 fi
 exit $fail

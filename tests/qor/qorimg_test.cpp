@@ -229,9 +229,9 @@ TEST(ImagesDeathTest, FailuresNameTheFileAndTheReason) {
         const char* mode;
         const char* message;
     } cases[] = {
-        {"/dev/full", "wb", "write /dev/full: No space left on device"},
-        {"/nonexistent-qor-dir/a.img", "wb", "open /nonexistent-qor-dir/a.img: No such file"},
-        {"/nonexistent-qor-dir/a.img", "rb", "open /nonexistent-qor-dir/a.img: No such file"},
+        {"/dev/full", "wb", "write img /dev/full: No space left on device"},
+        {"/nonexistent-qor-dir/a.img", "wb", "open img /nonexistent-qor-dir/a.img: No such file"},
+        {"/nonexistent-qor-dir/a.img", "rb", "open img /nonexistent-qor-dir/a.img: No such file"},
     };
     for (const auto& c : cases) {
         EXPECT_EXIT(
@@ -265,7 +265,7 @@ TEST(ImagesDeathTest, FailuresNameTheFileAndTheReason) {
             initscroll(1 << 16);
             imgopen("/dev/full", "wb");
             writeimage(1);
-            bool ok = strstr(_S_buf, "write /dev/full") && !strstr(_S_buf, "image written") &&
+            bool ok = strstr(_S_buf, "write img /dev/full") && !strstr(_S_buf, "image written") &&
                       eps == 1e-6 && prec == 7 * realprec;
             fprintf(stderr, ok ? "state kept" : "wrong");
             exit(0);
