@@ -33,6 +33,7 @@ FUZZ         ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SOURCES  = tests/fuzz/fuzz_getdata.cpp src/gen/getdata.cpp src/gen/calc.cpp \
                 src/gen/ground.cpp src/gen/scroll.cpp src/gen/func.cpp src/gen/wfile.cpp
+
 # The targets on the program's own readers (the image, the command line, the help file and
 # its pager) are linked with the whole program but main; seeds in tests/fuzz/corpus_NAME.
 QOR_FUZZ     = image cmdline help
@@ -40,6 +41,7 @@ FUZZ_FLAGS   = -std=c++17 -g -O1 -Wall -Wextra -Isrc -fsanitize=address,undefine
                -fno-sanitize-recover=undefined
 FUZZ_OBJECTS = $(patsubst %.cpp,$(FUZZ)/obj/%.o,$(filter-out src/qor/main.cpp, \
                $(wildcard src/gen/*.cpp src/qor/*.cpp src/qor/*/*.cpp)))
+
 fuzz: $(FUZZ)/fuzz_getdata $(QOR_FUZZ:%=$(FUZZ)/fuzz_%)
 	mkdir -p $(FUZZ)/corpus
 	$(FUZZ)/fuzz_getdata -max_total_time=$(FUZZ_SECONDS) -timeout=10 -close_fd_mask=3 \
