@@ -4,7 +4,7 @@ ASAN    ?= build-asan
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build check demo asan-check fuzz fuzz-resfile clean
+.PHONY: all build check demo asan-check fuzz clean
 
 all: build
 
@@ -37,11 +37,27 @@ clean:
 FUZZ         ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_SOURCES  = tests/fuzz/fuzz_getdata.cpp src/gen/getdata.cpp src/gen/calc.cpp \
-                src/gen/ground.cpp src/gen/scroll.cpp src/gen/func.cpp src/gen/lineedit.cpp
-fuzz: $(FUZZ)/fuzz_getdata fuzz-resfile
+                src/gen/ground.cpp src/gen/scroll.cpp src/gen/func.cpp src/gen/wfile.cpp \
+                src/gen/lineedit.cpp
+
+# The targets on the program's own readers (the image, the command line, the help file and
+# its pager, the res-file and the viewer's sweep over it) are linked with the whole program
+# but main; seeds in tests/fuzz/corpus_NAME.
+QOR_FUZZ     = image cmdline help resfile
+FUZZ_FLAGS   = -std=c++17 -g -O1 -Wall -Wextra -Isrc -fsanitize=address,undefined \
+               -fno-sanitize-recover=undefined -DQOR_DATADIR='"."' $(shell pkg-config --cflags cairo)
+FUZZ_OBJECTS = $(patsubst %.cpp,$(FUZZ)/obj/%.o,$(filter-out src/qor/main.cpp, \
+               $(wildcard src/gen/*.cpp src/qor/*.cpp src/qor/*/*.cpp)))
+
+fuzz: $(FUZZ)/fuzz_getdata $(QOR_FUZZ:%=$(FUZZ)/fuzz_%)
 	mkdir -p $(FUZZ)/corpus
 	$(FUZZ)/fuzz_getdata -max_total_time=$(FUZZ_SECONDS) -timeout=10 -close_fd_mask=3 \
 	    -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus tests/fuzz/corpus
+	for t in $(QOR_FUZZ); do \
+	    mkdir -p $(FUZZ)/corpus_$$t && \
+	    $(FUZZ)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -close_fd_mask=3 \
+	        -artifact_prefix=$(FUZZ)/$$t- $(FUZZ)/corpus_$$t tests/fuzz/corpus_$$t || exit 1; \
+	done
 
 $(FUZZ)/fuzz_getdata: $(FUZZ_SOURCES) $(wildcard src/gen/*.h)
 	mkdir -p $(FUZZ)
@@ -49,16 +65,10 @@ $(FUZZ)/fuzz_getdata: $(FUZZ_SOURCES) $(wildcard src/gen/*.h)
 	    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
 	    $(FUZZ_SOURCES) -o $@
 
-# The res-file reader and the viewer's sweep under libFuzzer: arbitrary bytes as a res-file.
-FUZZ_RES_SOURCES = tests/fuzz/fuzz_resfile.cpp $(filter-out src/qor/main.cpp,$(wildcard \
-                   src/qor/*.cpp src/qor/cubic/*.cpp)) $(wildcard src/gen/*.cpp)
-fuzz-resfile: $(FUZZ)/fuzz_resfile
-	mkdir -p $(FUZZ)/corpus_resfile
-	$(FUZZ)/fuzz_resfile -max_total_time=$(FUZZ_SECONDS) -timeout=10 -close_fd_mask=3 \
-	    -artifact_prefix=$(FUZZ)/ $(FUZZ)/corpus_resfile tests/fuzz/corpus_resfile
+.SECONDARY: $(FUZZ_OBJECTS)
+$(FUZZ)/obj/%.o: %.cpp $(wildcard src/gen/*.h src/qor/*.h src/qor/*/*.h)
+	mkdir -p $(dir $@)
+	clang++ $(FUZZ_FLAGS) -fsanitize=fuzzer-no-link -c $< -o $@
 
-$(FUZZ)/fuzz_resfile: $(FUZZ_RES_SOURCES) $(wildcard src/gen/*.h src/qor/*.h src/qor/cubic/*.h)
-	mkdir -p $(FUZZ)
-	clang++ -std=c++17 -g -O1 -Wall -Wextra -Isrc -DQOR_DATADIR='"."' \
-	    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-	    $(FUZZ_RES_SOURCES) $(shell pkg-config --cflags --libs cairo) -lX11 -o $@
+$(FUZZ)/fuzz_%: tests/fuzz/fuzz_%.cpp $(FUZZ_OBJECTS)
+	clang++ $(FUZZ_FLAGS) -fsanitize=fuzzer $^ -lX11 $(shell pkg-config --libs cairo) -o $@

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "gen/draw.h"
+#include "gen/wfile.h"
 
 namespace {
 
@@ -83,7 +85,8 @@ void DumpScr(int key) {
     unsigned char* idx = (unsigned char*)malloc((size_t)w * (size_t)h);
     FILE* out = idx ? fopen(name, ppm ? "wb" : "w") : nullptr;
     if (!out) {
-        fprintf(stderr, "screen dump skipped: cannot write \"%s\"\n", name);
+        fprintf(stderr, "screen dump skipped: cannot write \"%s\": %s\n", name,
+                idx ? strerror(errno) : "no memory");
     } else {
         fprintf(stderr, "dumping %s%s file \"%s\"\n", inverted ? "inverted " : "",
                 ppm ? "PPM" : "gray PS", name);
@@ -92,7 +95,8 @@ void DumpScr(int key) {
             writeppm(out, idx, w, h, inverted);
         else
             writegrayps(out, idx, w, h, inverted);
-        if (fclose(out) != 0) fprintf(stderr, "screen dump: writing \"%s\" failed\n", name);
+        if (int err = wclose(out))
+            fprintf(stderr, "screen dump: writing \"%s\" failed: %s\n", name, strerror(err));
     }
     free(idx);
     free(pix);

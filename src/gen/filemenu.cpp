@@ -65,10 +65,12 @@ bool readword(int room) {
     while ((c = readchar(stdin)) != EOF && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {}
     if (c == EOF) return false;
     int n = 0;
-    for (; c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r'; c = readchar(stdin))
+    // A word without end (a stream of one byte) is cut off after SkipLimit characters.
+    for (long k = 0; c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r' && k < SkipLimit;
+         k++, c = readchar(stdin))
         if (n < room) fmenu_ret[n++] = (char)c;
     fmenu_ret[n] = 0;
-    while (c != EOF && c != '\n') c = readchar(stdin);
+    if (c != EOF && c != '\n') skipline(stdin);
     return true;
 }
 

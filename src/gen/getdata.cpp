@@ -52,6 +52,7 @@ void rejected() {
 // Reads the next line of statements into _Id.line; 0 when it did not fit.
 int readline() {
     int n = 0;
+    long length = 0;  // characters of the line, a comment included
     bool comment = false;
     for (;;) {
         int c = LineEditOn(in) ? LineEditGetc() : readchar(in);
@@ -66,22 +67,27 @@ int readline() {
             scroll();
             continue;
         }
-        if (_Id.echo == 1) prtc(c);
-        if (c == '\n') break;
-        if (c < ' ' || c == 127) c = ' ';
-        if (c == '!') comment = true;
-        if (comment) continue;
-        if (n >= linemax) {
-            // The whole line is rejected, so the rest of it is not read as a further line.
-            while ((c = readchar(in)) != EOF && c != '\n')
-                if (_Id.echo == 1) prtc(c);
-            if (c == '\n' && _Id.echo == 1) prtc(c);
+        if (c == '\n') {
+            if (_Id.echo == 1) prtc(c);
+            break;
+        }
+        char stored = c < ' ' || c == 127 ? ' ' : (char)c;
+        if (stored == '!') comment = true;
+        // Refused at once, before the rest is read: a stream without line ends (an endless
+        // comment too) would otherwise be read, and copied to the listing, for ever. At the
+        // terminal the rest of the typed line is dropped unseen first, so that it is neither
+        // an answer to the menu nor a further line.
+        if ((!comment && n >= linemax) || ++length > SkipLimit) {
             rejected();
+            if (_Id.echo == 1) prtc('\n');
+            if (interactive()) skipline(in);
             extError("data:line too long", "ground", __LINE__);
             return 0;
         }
-        _Id.line[n++] = (char)c;
-        if (c == ';') break;
+        if (_Id.echo == 1) prtc(c);
+        if (comment) continue;
+        _Id.line[n++] = stored;
+        if (stored == ';') break;
     }
     _Id.line[n] = _Id.line[n + 1] = 0;
     _Id.pos = _Id.line;

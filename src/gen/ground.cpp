@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gen/lineedit.h"
+#include "gen/wfile.h"
 
 FILE* in = stdin;
 FILE* out = stdout;
@@ -238,22 +239,50 @@ char* readln(char* buf, int size, FILE* f) {
     return buf;
 }
 
+int skipline(FILE* f) {
+    for (long k = 0; k < SkipLimit; k++) {
+        int c = readchar(f);
+        if (c == EOF || c == '\n') return c;
+    }
+    return 0;
+}
+
 // ---- Ends of the program -------------------------------------------------------------------
 
-static void closeout() {
+static bool outfailed = false;  // a failed write to the listing has been reported
+
+int outflush() {
+    if (!out || out == stdout || out == stderr) return 0;
+    int err = ferror(out) ? (errno ? errno : EIO) : 0;
+    errno = 0;
+    if (fflush(out) != 0) err = errno ? errno : EIO;
+    if (err) outfailed = true;
+    return err;
+}
+
+// 0, or the system's error number of a write to the listing that failed.
+static int closeout() {
     fflush(stdout);
+    int err = 0;
     if (out && out != stdout && out != stderr) {
-        fclose(out);
+        err = wclose(out);
         out = stdout;
     }
     fflush(stderr);
+    return err;
 }
 
 void (*exithook)(int) = nullptr;
 
 void closeexit(int status) {
     if (exithook) exithook(status);
-    closeout();
+    int err = closeout();
+    if (err && !outfailed) {
+        // Results lost from the listing are a failure of the run, whatever ended it.
+        fprintf(stderr, "\n*** ERROR in \"ground\", line %d\n*** write listing: %s\n", __LINE__,
+                strerror(err));
+        if (status == 0) status = 1;
+    }
     exit(status);
 }
 
@@ -272,10 +301,7 @@ static int menuanswer() {
     fflush(stdout);
     if (!readln(answer, sizeof answer, in)) return EOF;
     // The rest of an over-long answer line is not a further answer.
-    if (!strchr(answer, '\n') && strlen(answer) == sizeof answer - 1) {
-        int c;
-        while ((c = readchar(in)) != EOF && c != '\n') {}
-    }
+    if (!strchr(answer, '\n') && strlen(answer) == sizeof answer - 1) skipline(in);
     return (unsigned char)answer[0];
 }
 
@@ -343,13 +369,14 @@ void extError(const char* message, const char* module, int line) {
     prt_("*** %s:%i ERROR %s ***\n", module, line, message);
     int status = *message ? (unsigned char)*message : 1;
     if (!interactive()) closeexit(status);
-    for (;;) {
+    for (int asked = 1;; asked++) {
         fputs("select:  (a)bort  (e)xit  (r)esume  (s)croll\n", stderr);
         int c = menuanswer();
         if (c == EOF) {
             prt("*** EOF ***");
             c = 'e';
         }
+        if (asked >= 21) c = 'e';  // an input that never answers (no person is there)
         switch (c) {
         case 'a': closeabort();
         case 'e': closeexit(status);

@@ -58,8 +58,12 @@ void extError(const char* message, const char* module, int line);
     (myErrorInfo.level = (lev), myErrorInfo.file = (module), myErrorInfo.line = __LINE__,     \
      myError(__VA_ARGS__))
 
-// Ends the program: closes out (and whatever registered itself with atexit) first.
+// Ends the program: closes out (and whatever registered itself with atexit) first. A listing
+// that could not be written in full turns a status 0 into 1, with the reason on stderr.
 [[noreturn]] void closeexit(int status);
+// Flushes out when it is a file (the listing): 0, or the system's error number of a failed
+// write to it.
+int outflush();
 // Called by closeexit with the status before anything is closed, when set. A driver that must
 // outlive the reports (the fuzzer) throws from it; if it returns, the program ends as usual.
 extern void (*exithook)(int status);
@@ -76,6 +80,10 @@ int testsig();                                 // handle a pending interrupt, th
 int readchar(FILE* f);
 // fgets with the same behaviour; null at end of input
 char* readln(char* buf, int size, FILE* f);
+// Drops the rest of a line of f, at most SkipLimit characters, so that a stream without line
+// ends cannot hold the program: '\n', EOF, or 0 when the limit ended the skip.
+const long SkipLimit = 1L << 16;
+int skipline(FILE* f);
 
 // ---- Scroll-back capture and pager ---------------------------------------------------------
 struct ScrollState {

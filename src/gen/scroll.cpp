@@ -2,8 +2,11 @@
 // history to a file, switching the input to an include file.
 #include "gen/ground.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "gen/wfile.h"
 
 namespace {
 
@@ -151,8 +154,7 @@ bool command(char* buf, int size) {
     if (nl) {
         *nl = 0;
     } else if ((int)strlen(buf) == size - 1) {
-        int c;
-        while ((c = readchar(in)) != EOF && c != '\n') {}
+        skipline(in);
     }
     return true;
 }
@@ -214,11 +216,11 @@ void scroll() {
             if (!*name) continue;
             FILE* f = fopen(name, "w");
             if (!f) {
-                MYERROR(0, "ground", "$w%s: cannot write", name);
+                MYERROR(0, "ground", "$w%s: cannot write: %s", name, strerror(errno));
                 continue;
             }
             fwrite(_S_buf, 1, (size_t)S.len, f);
-            fclose(f);
+            if (int err = wclose(f)) MYERROR(1, "ground", "$w%s: %s", name, strerror(err));
             pg.up(S.len);
             break;
         }

@@ -32,7 +32,7 @@ int planes(Solve2Func f, Solve2Func g, double x0, double y0, const Box& box, dou
     B.g = g(B.x, B.y);
     bool known = false;  // N is evaluated only once its triangle has passed the first test
     for (long i = 1;; i++) {
-        if (i > lim || !box.holds(N.x, N.y)) return -1;
+        if (i > lim || !box.holds(N.x, N.y) || testsig()) return -1;  // the limit is the user's
         double a1 = A.x - N.x, b1 = A.y - N.y, a2 = B.x - N.x, b2 = B.y - N.y;
         double det = a2 * b1 - a1 * b2;
         if (!(std::fabs(det) <= (std::fabs(a1 * b2) + std::fabs(a2 * b1)) * e2)) {
@@ -110,13 +110,13 @@ int nested(Solve2Func inner, Solve2Func outer, bool exchanged, double x0, double
     int co = -2;
     double tv = 0;  // the other function's value, shown in the trace lines
     for (long j = 0;; j++) {
-        if (j > lim) return -1;
+        if (j > lim || testsig()) return -1;  // the limit is the user's
         x += dx;
         double sx = 2 * dx, vp = 0, k = 0;
         bool havek = false;
         int ci = -2;
         for (long i = 0; ci <= 0; i++) {
-            if (i > lim || !box.holds(x, y)) return -2;
+            if (i > lim || !box.holds(x, y) || testsig()) return -2;
             if (exchanged) tv = outer(x, y);
             double v = inner(x, y);
             if (trace) prt("%20.16g %20.16g f=%g g=%g", x, y, tv, v);

@@ -2,6 +2,7 @@
 // control of traced lines.
 #include "qor/qor.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -111,7 +112,7 @@ static void usage(FILE* f) {
           f);
 }
 
-static void readoptions(int argc, char** argv) {
+void readoptions(int argc, char** argv) {
     bool resnext = false;  // the previous option was a bare -o
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
@@ -192,8 +193,10 @@ void startup(int argc, char** argv) {
         char* name = systemfile(".img");
         const char* open = name;
         if (strpbrk(name, "?*")) open = fmenu(name, graphics_mode);
+        errno = 0;
         img = open ? fopen(open, "rb") : nullptr;
-        if (!img) MYERROR(1, "qor", "open %s", open ? open : name);
+        if (!img) MYERROR(1, "qor", "open %s: %s", open ? open : name,
+                          errno ? strerror(errno) : "none chosen");
         myfree(&name);
     }
 
@@ -205,13 +208,13 @@ void startup(int argc, char** argv) {
         in = fopen(get, "rt");
         if (!in) {
             in = stdin;
-            MYERROR(1, "qor", "open %s file", get);
+            MYERROR(1, "qor", "open %s file: %s", get, strerror(errno));
         }
         oldin = in;
         myfree(&get);
         char* prt_name = systemfile(".prt");
         FILE* listing = fopen(prt_name, iscr == -1 ? "wt" : "at");
-        if (!listing) MYERROR(1, "qor", "open %s file", prt_name);
+        if (!listing) MYERROR(1, "qor", "open %s file: %s", prt_name, strerror(errno));
         myfree(&prt_name);
         out = listing;
         if (!resfile) {
@@ -367,8 +370,8 @@ static bool traceline() {
     if (msglev & 64) prt("tracing: q=%.15f qq=%g", q, qq);
     if (diagram == 3) {
         if (history && (pline < 0 || pline >= 2)) {
-            img = fopen(historyname(60), "wb");
-            if (img) writeimage(0);
+            imgopen(historyname(60), "wb");
+            writeimage(0);
         }
         *addrtotrace *= q;
         setconst();  // the point is solved, and labelled, at the stepped parameter
@@ -466,8 +469,16 @@ static void scaleunits(bool toshown) {
     for (double& v : vs) conv(v, crit.V);
 }
 
+// A listing that can no longer be written ends a batch run now, not at its end.
+static void checklisting() {
+    if (int err = outflush()) MYERROR(1, "qor", "write listing: %s", strerror(err));
+}
+
 // Step E: the status display and data entry, in the user's units.
 void getagain() {
+    inpoint = 0;
+    if (sigterm) endterm();
+    checklisting();
     setEps();
     scaleunits(true);
     V = vs[0];
@@ -495,6 +506,7 @@ void getagain() {
 // Step F: one computation and what follows it.
 LoopEntry keyagain() {
     testsig();  // an interrupt that arrived meanwhile is answered before the next computation
+    if (sigterm) endterm();
     addrtosolve = tosolve(solve);
     addrtotrace = tosolve(trace);
     setconst();
@@ -529,6 +541,7 @@ LoopEntry keyagain() {
     sortg = sort;
     if (sort == 1) I = {0, 1, 0, 0, 0};
     sig = 0;
+    inpoint = 1;
     int r = SwitchKey();
     if (r == -1) {
         failed += 1;
@@ -553,6 +566,9 @@ LoopEntry keyagain() {
         write2res(p, T, &Ttvp);
         nres = 0;
     }
+    inpoint = 0;
+    checklisting();
+    if (sigterm) endterm();
     return nfollow ? KEYAGAIN : AGAIN;
 }
 

@@ -147,3 +147,4 @@ LoopEntry again();     // failure recovery; data entry next, or the explorer's k
 void getagain();       // status display and data entry
 LoopEntry keyagain();  // one computation and its bookkeeping
 void startup(int argc, char** argv);
+void readoptions(int argc, char** argv);  // the options and names of the command line

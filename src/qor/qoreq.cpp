@@ -329,7 +329,7 @@ int critaz(double* V, double* T, double* x, double p) {
     int j = -2;
     xs += f;
     for (int i = 0;; i++) {
-        if (i > maxit) return 1;
+        if (i > maxit || testsig()) return 1;  // maxit is the user's
         // Outside (0, 1) the model has no meaning; a step that is not a number is lost too.
         if (!(xs > 0 && xs < 1)) return 1;
         x_d = xs;

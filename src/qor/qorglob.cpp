@@ -74,7 +74,8 @@ static int chartoparm(char c) {
 }
 
 // One printf conversion of a double (flags, width, precision; "%%" besides): the res-file
-// writer hands the format a single double, so nothing else may be in it.
+// writer hands the format a single double, so nothing else may be in it. Width and precision
+// have two digits at most, as in a format of data entry, so that a column stays a column.
 static bool floatformat(const char* f) {
     int conversions = 0;
     for (; *f; f++) {
@@ -85,10 +86,12 @@ static bool floatformat(const char* f) {
         }
         f++;
         while (*f && strchr("-+ #0'", *f)) f++;
-        while (*f >= '0' && *f <= '9') f++;
+        for (int d = 0; *f >= '0' && *f <= '9'; d++, f++)
+            if (d >= 2) return false;
         if (*f == '.') {
             f++;
-            while (*f >= '0' && *f <= '9') f++;
+            for (int d = 0; *f >= '0' && *f <= '9'; d++, f++)
+                if (d >= 2) return false;
         }
         if (*f == 'l') f++;  // %lf is %f
         if (!*f || !strchr("fFeEgGaA", *f)) return false;

@@ -5,6 +5,7 @@
 // the other byte order.
 #include "qor/qorimg.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "gen/filemenu.h"
 #include "gen/func.h"
 #include "gen/ground.h"
+#include "gen/wfile.h"
 #include "qor/qor.h"
 #include "qor/qorsys.h"
 
@@ -66,6 +68,17 @@ const Field fields[96] = {
     {"rdummy", &rdummy, nullptr},   {"rdummy", &rdummy, nullptr},   {"rdummy", &rdummy, nullptr},
 };
 
+char imgname[64] = "img";  // the image file last opened by imgopen, for reports
+int imgerr = 0;             // errno of its failed open, 0 when it opened
+
+// The report of an image that is not open: the reason of the failed open when it is known.
+void notopen() {
+    if (imgerr)
+        MYERROR(1, "qorimg", "open img %s: %s", imgname, strerror(imgerr));
+    else
+        MYERROR(1, "qorimg", "open img");
+}
+
 bool reserved(const Field& f) { return f.d == &rdummy || f.i == &idummy; }
 
 bool exists(const char* name) {
@@ -76,6 +89,14 @@ bool exists(const char* name) {
 }
 
 }  // namespace
+
+FILE* imgopen(const char* name, const char* mode) {
+    snprintf(imgname, sizeof imgname, "%s", name);
+    errno = 0;
+    img = fopen(name, mode);
+    imgerr = img ? 0 : errno ? errno : ENOENT;
+    return img;
+}
 
 void endian(unsigned char* buf, int n) {
     if (!reverse) return;
@@ -115,12 +136,13 @@ void fiwrite(double value) {
     unsigned char b[8];
     tobytes(value, b);
     endian(b, 8);
-    if (fwrite(b, 1, 8, img) != 8) MYERROR(1, "qorimg", "write img");
+    if (fwrite(b, 1, 8, img) != 8)
+        MYERROR(1, "qorimg", "write img %s: %s", imgname, strerror(errno));
 }
 
 void readimage(int flag) {
     if (!img) {
-        MYERROR(1, "qorimg", "open img");
+        notopen();
         return;
     }
     for (const Field& f : fields) {
@@ -140,7 +162,7 @@ void readimage(int flag) {
 
 void writeimage(int flag) {
     if (!img) {
-        MYERROR(1, "qorimg", "open img");
+        notopen();
         return;
     }
     double saveeps = eps, saveprec = prec;
@@ -152,12 +174,16 @@ void writeimage(int flag) {
         else
             fiwrite(f.d ? *f.d : (double)*f.i);
     }
-    // A write error shows only when the buffer goes out.
-    if (fclose(img) != 0) MYERROR(1, "qorimg", "write img");
-    img = nullptr;
-    if (flag) prt("image written");
     eps = saveeps;
     prec = saveprec;
+    // A write error shows only when the buffer goes out.
+    int err = wclose(img);
+    img = nullptr;
+    if (err) {
+        MYERROR(1, "qorimg", "write img %s: %s", imgname, strerror(err));
+        return;
+    }
+    if (flag) prt("image written");
 }
 
 // Reads one blank-delimited word of at most size-1 characters from f; false at end of input.
@@ -167,7 +193,9 @@ static bool readword(FILE* f, char* word, int size) {
     while (c == ' ' || c == '\t' || c == '\n' || c == '\r');
     if (c == EOF) return false;
     int len = 0;
-    while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+    // A word without end (a stream of one byte) is cut off after SkipLimit characters.
+    for (long k = 0; c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r'; k++) {
+        if (k >= SkipLimit) break;
         if (len < size - 1) word[len++] = (char)c;
         c = readchar(f);
     }
@@ -201,6 +229,7 @@ void openimg(int flag) {
             flag ? "WRITE" : "READ");
         char word[33];
         img = nullptr;
+        imgerr = 0;  // no image chosen: nothing was opened, so no reason of an earlier open
         if (!readword(in, word, sizeof word)) return;  // end of input: no image
         char name[40];
         snprintf(name, sizeof name, "%s.img", word);
@@ -208,13 +237,13 @@ void openimg(int flag) {
         if (strpbrk(name, "?*")) chosen = fmenu(name, graphics_mode);
         if (!chosen) return;
         if (!flag) {
-            img = fopen(chosen, "rb");
+            imgopen(chosen, "rb");
             return;
         }
         if (exists(chosen) && !batchmode && interactive() &&
             !yes("\aFile %s exists. Overwrite", chosen))
             continue;
-        img = fopen(chosen, "wb");
+        imgopen(chosen, "wb");
         return;
     }
 }
@@ -235,7 +264,7 @@ void pushhistory(int flag) {
     if (history <= 0) return;
     remove(historyname(history));
     for (int k = history; k >= 1; k--) rename(historyname(k - 1), historyname(k));
-    img = fopen(historyname(0), "wb");
+    imgopen(historyname(0), "wb");
     writeimage(flag);
 }
 

@@ -137,7 +137,7 @@ int SwitchKey() {
 
     switch (key) {
     case -99:
-        img = fopen("exit.img", "wb");
+        imgopen("exit.img", "wb");
         restore();
         saveandexit();
     case -77:
@@ -151,7 +151,7 @@ int SwitchKey() {
         return 1;  // a listing, not a point: nothing goes to the res-file
     case -29:
     case -20:
-        img = fopen(key == -29 ? "eol.img" : "bol.img", "rb");
+        imgopen(key == -29 ? "eol.img" : "bol.img", "rb");
         readimage(1);
         return 1;
     case -55:

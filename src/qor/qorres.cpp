@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gen/ground.h"
+#include "gen/wfile.h"
 #include "qor/qor.h"
 #include "qor/qorglob.h"
 #include "qor/qorsys.h"
@@ -75,17 +76,42 @@ struct File {
         f = nullptr;
         if (g) fclose(g);
     }
+    // The file for its checked end (wclose); this holder no longer closes it.
+    FILE* release() {
+        FILE* g = f;
+        f = nullptr;
+        return g;
+    }
 };
 
-// Appends printf output to s.
+// Ends writing the file name: a failed write or close is reported with the system's reason.
+// An append (start >= 0) is cut back to start first, so that the file keeps whole lines
+// only. False after a report.
+bool endwrite(FILE* f, const char* name, long start = -1) {
+    int err = wclose(f);
+    if (!err) return true;
+    wcutback(name, start);
+    MYERROR(1, "qorres", "write \"%s\": %s", name, strerror(err));
+    return false;
+}
+
+// Appends printf output to s, whatever its length.
 void addf(std::string& s, const char* format, ...) GEN_PRINTF(2, 3);
 void addf(std::string& s, const char* format, ...) {
     char buf[512];
-    va_list a;
+    va_list a, b;
     va_start(a, format);
+    va_copy(b, a);
     int n = vsnprintf(buf, sizeof buf, format, a);
     va_end(a);
-    if (n > 0) s.append(buf, (size_t)n < sizeof buf ? (size_t)n : sizeof buf - 1);
+    if (n > 0 && (size_t)n < sizeof buf) {
+        s.append(buf, (size_t)n);
+    } else if (n > 0) {
+        std::string big((size_t)n + 1, 0);
+        vsnprintf(&big[0], big.size(), format, b);
+        s.append(big, 0, (size_t)n);
+    }
+    va_end(b);
 }
 
 // The format and name of a column; a table not yet set up still gives text.
@@ -194,6 +220,8 @@ bool askkey() {
     // Data entry stops at the ';' of "key=-10;": what is left of that line is only its end
     // when the answer is typed on the next line, so that line is read once more.
     if (line[strspn(line, " \t\r\n")] == 0 && !readln(line, sizeof line, in)) return false;
+    // The rest of an over-long answer is not the next statement.
+    if (!strchr(line, '\n') && strlen(line) == sizeof line - 1) skipline(in);
     errno = 0;
     char* end;
     long k = strtol(line, &end, 10);
@@ -258,8 +286,10 @@ void tvpline(FILE* f, double T, double* Ttvp) {
 }  // namespace
 
 FILE* openres(const char* mode) {
+    errno = 0;
     FILE* f = resfile ? fopen(resfile, mode) : nullptr;
-    if (!f) MYERROR(1, "qorres", "open \"%s\"", resfile ? resfile : "");
+    if (!f) MYERROR(1, "qorres", "open \"%s\": %s", resfile ? resfile : "",
+                    errno ? strerror(errno) : "no name");
     return f;
 }
 
@@ -277,7 +307,7 @@ static FILE* tvpfile() {
 
 FILE* opentvp() {
     FILE* f = tvpfile();
-    if (!f) MYERROR(1, "qorres", "open \"%s\"", fn.c_str());
+    if (!f) MYERROR(1, "qorres", "open \"%s\": %s", fn.c_str(), strerror(errno));
     return f;
 }
 
@@ -312,10 +342,13 @@ void write2res(double p, double T, double* Ttvp) {
     std::string line = dataline(p, T, flags);
     File res(openres("at"));
     if (!res.f) return;
+    long resstart = wstart(res.f);
     bool wanttvp = tvp != 0 && (flags & 0x20);
     // A .tvp file that cannot be opened is reported after the res-file line: an error ends a
     // batch run, and the line must not be lost with it.
     File tv(wanttvp && tvp == 13 ? tvpfile() : nullptr);
+    int tverr = tv.f ? 0 : errno;
+    long tvstart = wstart(tv.f);
 
     startdataset(res.f);
     if (resprthdr) {
@@ -335,13 +368,18 @@ void write2res(double p, double T, double* Ttvp) {
         resprthdr = 0;
     }
     fputs(line.c_str(), res.f);
-    res.close();
+    if (!endwrite(res.release(), resfile, resstart)) {
+        wclose(tv.release());  // nor do the headers of the .tvp file stay without their line
+        wcutback(fn.c_str(), tvstart);
+        return;
+    }
 
-    if (wanttvp && tvp == 13 && !tv.f) MYERROR(1, "qorres", "open \"%s\"", fn.c_str());
+    if (wanttvp && tvp == 13 && !tv.f)
+        MYERROR(1, "qorres", "open \"%s\": %s", fn.c_str(), strerror(tverr));
     if (tv.f) {
         double local = 0;
         tvpline(tv.f, T, Ttvp ? Ttvp : &local);
-        tv.close();
+        if (!endwrite(tv.release(), fn.c_str(), tvstart)) return;
     } else if (wanttvp && tvp != 13) {
         MYERROR(1, "qorres", "tvp=%d: numerical pure critical point not available, use tvp=13",
                 tvp);
@@ -356,7 +394,7 @@ void write2res(double p, double T, double* Ttvp) {
 
 static FILE* opengnu() {
     FILE* f = fopen("gnu", "wt");
-    if (!f) MYERROR(1, "qorres", "open \"%s\"", "gnu");
+    if (!f) MYERROR(1, "qorres", "open \"%s\": %s", "gnu", strerror(errno));
     return f;
 }
 
@@ -367,10 +405,12 @@ void p2gnu(double T) {
     prtparm(f.f);
     fprintf(f.f, "%s T=%g  maxpack=%f  maxrho=%g\n%s\n%s          rho            P\n", gcomment,
             T, maxpack, 1 / Vmin, gcomment, gcomment);
-    for (int i = 0; i < n; i++) {
+    // n is the user's: a failed write or an interrupt ends the loop.
+    for (int i = 0; i < n && !ferror(f.f) && !testsig(); i++) {
         double rho = (maxpack / Vmin) / n * (i + 0.5);
         fprintf(f.f, "%20.12g %20.12g\n", rho, P(1 / rho, T, x));
     }
+    endwrite(f.release(), "gnu");
 }
 
 // G, its temperature derivative and the volume of the first root at p, T, x.
@@ -391,14 +431,19 @@ void excess2gnu(double p, double T) {
     fprintf(f.f, "%s\n%s     x         Gexcess        T*Sexcess        Hexcess         Vexcess\n",
             gcomment, gcomment);
     double G0, Gt0, V0, G1, Gt1, V1;
-    if (!excessat(p, T, 0, &G0, &Gt0, &V0) || !excessat(p, T, 1, &G1, &Gt1, &V1)) return;
-    for (int i = 0; i <= n && n > 0; i++) {
+    if (!excessat(p, T, 0, &G0, &Gt0, &V0) || !excessat(p, T, 1, &G1, &Gt1, &V1)) {
+        endwrite(f.release(), "gnu");
+        return;
+    }
+    // n is the user's: a failed write or an interrupt ends the loop; i runs past n itself.
+    for (long i = 0; i <= n && n > 0 && !ferror(f.f) && !testsig(); i++) {
         double xi = (double)i / n, G, Gt, V;
         double Sid = -(xi * std::log(xi + 1e-99) + (1 - xi) * std::log(1 - xi + 1e-99));
-        if (!excessat(p, T, xi, &G, &Gt, &V)) return;
+        if (!excessat(p, T, xi, &G, &Gt, &V)) break;
         double Gex = G - (xi * G1 + (1 - xi) * G0) + T * Sid;
         double TSex = T * ((xi * Gt1 + (1 - xi) * Gt0) - Gt - Sid);
         fprintf(f.f, "%9.7f %15.7g %15.7g %15.7g %15.7g\n", xi, Gex, TSex, Gex + TSex,
                 V - (xi * V1 + (1 - xi) * V0));
     }
+    endwrite(f.release(), "gnu");
 }

@@ -72,20 +72,37 @@ const char* keyinfo(int k) {
 // The handler only records the signal; asksig runs at the next safe point (an iteration's test
 // of the interrupt flag, or a read of data entry), where it may talk, jump or end the program.
 
-static volatile std::sig_atomic_t sigend = 0;  // a second interrupt ends the batch run
+static volatile std::sig_atomic_t sigonce = 0;  // a batch run has been interrupted once
+static volatile std::sig_atomic_t sigend = 0;   // a second interrupt ends the batch run
+volatile std::sig_atomic_t sigterm = 0;
+int inpoint = 0;
 
 static void onsignal(int signum) {
     if (batchmode) {
-        // The first interrupt stops iterations at once; a second one before the loop cleared
-        // the flag ends the run at the next safe point; a third does not wait for it.
-        if (sig) {
-            if (sigend) _exit(0);
+        // The first interrupt stops iterations at once; a second one, whenever it comes, ends
+        // the run at the next safe point (the loop clears sig before every computation, so
+        // counting from there would let a quick second one be lost). A first SIGTERM stops
+        // nothing: the point in work is finished and written, then the run ends.
+        if (signum == SIGTERM && !sigterm && !sigonce) {
+            sigterm = 1;
+        } else if (sigonce || sigterm) {
+            if (signum == SIGTERM) sigterm = 1;  // the run ends as terminated
             sigend = 1;
+            sig = 1;
         } else {
+            sigonce = 1;
             sig = 1;
         }
     }
     sigasked = signum;
+}
+
+void endterm() {
+    color(12);
+    prt("TERMINATED");
+    color(7);
+    closegraph();
+    closeexit(128 + SIGTERM);
 }
 
 void installsig() {
@@ -100,11 +117,27 @@ void installsig() {
 }
 
 void asksig(int signum) {
+    // An interrupt while the dialogue waits for its answer is the user's second: the end.
+    static bool asking = false;
+    if (asking) {
+        prt("exiting");
+        closegraph();
+        closeexit(0);
+    }
     int wasgraph = graphics_mode;
     if (graphics_mode) stopgraph(0);
     color(12);
     if (batchmode) {
-        if (sigend) closeexit(0);
+        if (sigend) {
+            if (sigterm) endterm();
+            closeexit(0);
+        }
+        if (signum == SIGTERM && sigterm) {
+            if (!inpoint) endterm();  // waiting for input (a pipe): no point to finish
+            prt("TERMINATING after this point");
+            color(7);
+            return;
+        }
         prt("INTERRUPTED");
         fputs("INTERRUPTED, type ^C again to kill\n", stderr);
         color(7);
@@ -117,11 +150,14 @@ void asksig(int signum) {
             signum);
     char line[130];
     int choice = 'r';  // nobody can answer at the end of the input: go on
+    asking = true;
     while (readln(line, sizeof line, stdin)) {
         if (line[0] == '\n' || line[0] == '\r') continue;
         choice = strchr("airejs", line[0]) ? line[0] : 'r';
+        if (!strchr(line, '\n') && (int)strlen(line) == (int)sizeof line - 1) skipline(stdin);
         break;
     }
+    asking = false;
     static const char* words[] = {"aborting", "interrupting iterations", "resumed", "exiting",
                                   "jumping to get data", "scrolling: $? for help"};
     prt("%s", words[strchr("airejs", choice) - "airejs"]);

@@ -136,6 +136,19 @@ for choice, expect in (("e", ("exit", 0)), ("a", ("signal", signal.SIGABRT))):
         ok = st is not None and os.WIFSIGNALED(st) and os.WTERMSIG(st) == expect[1]
     check("interrupt " + choice, ok, t.text[-1500:])
 
+# A second interrupt while the menu waits for its answer ends the run.
+t = Term()
+t.read(r"\(c\)ontinue")
+t.send("c")
+t.read(r"key=99")
+t.interrupt()
+t.read(r"\(s\)croll")
+t.interrupt()
+st = t.status()
+check("second interrupt at the menu ends the run",
+      st is not None and os.WIFEXITED(st) and os.WEXITSTATUS(st) == 0 and "exiting" in t.text,
+      t.text[-1500:])
+
 # Batch: a first interrupt lets the run go on, a second one ends it with status 0.
 subprocess.run([qor, "-s0", "-a0"], input=b"c\nkey=-1;\nsys\nkey=-99;\n", capture_output=True)
 for second in (False, True):

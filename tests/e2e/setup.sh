@@ -29,7 +29,7 @@ configure nox11 1 -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON
 grep -q "libX11 (Xlib) not found" nox11.log && grep -q "apt-get install libx11-dev" nox11.log
 check "nox11: the message names libx11-dev" $? nox11.log
 
-configure nocairo 1 -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON
+PKG_CONFIG_LIBDIR=/nonexistent configure nocairo 1
 grep -q "apt-get install pkg-config libcairo2-dev" nocairo.log
 check "nocairo: the message names libcairo2-dev" $? nocairo.log
 

@@ -334,6 +334,58 @@ TEST(GetDataDeathTest, ResumedReportsLeaveStateIntact) {
         ::testing::ExitedWithCode(1), "select:  \\(a\\)bort  \\(e\\)xit  \\(i\\)gnore");
 }
 
+// Input without line ends is refused as soon as the buffer is full, not read to its end: the
+// run ends with the report, and the listing holds no more than the start of the line.
+static FILE* endlesslisting;
+static long maxlisting;
+// Stands in for the end of the run: the listing must still be short.
+static void endwithshortlisting(int status) {
+    fflush(endlesslisting);
+    long size = ftell(endlesslisting);
+    fprintf(stderr, "listing %ld\n", size);
+    _exit(size <= maxlisting ? status : 3);
+}
+TEST(GetDataDeathTest, EndlessLinesEndTheRun) {
+    struct {
+        const char* file;     // the input, or null for the text
+        std::string text;
+        long listing;         // what the listing may hold: the echo up to the refusal
+    } cases[] = {
+        {"/dev/zero", "", 200},
+        {nullptr, "x=1 " + std::string(200000, ' '), 200},
+        {nullptr, "x=1 !" + std::string(200000, 'c'), SkipLimit + 200},  // an endless comment
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                reset();
+                _Id.echo = 1;  // the input is copied to the listing as it is read
+                FILE* i = c.file ? fopen(c.file, "r") : tmpfile();
+                if (!c.file) {
+                    fputs(c.text.c_str(), i);
+                    rewind(i);
+                }
+                in = i;
+                out = endlesslisting = tmpfile();
+                exithook = endwithshortlisting;
+                maxlisting = c.listing;
+                entry();
+            },
+            ::testing::ExitedWithCode('d'), "ERROR data:line too long")
+            << (c.file ? c.file : c.text.substr(0, 8).c_str());
+    }
+    // At the terminal, an endless stream cannot answer the menu either: the run ends.
+    EXPECT_EXIT(
+        {
+            reset();
+            if (!freopen("/dev/zero", "r", stdin)) abort();
+            in = stdin;
+            out = stdout;
+            entry();
+        },
+        ::testing::ExitedWithCode('d'), "line too long");
+}
+
 // The listing of ?? names every variable in the caller's order, wrapped before column 80.
 TEST_F(GetData, ListingWrapsBeforeColumn80) {
     std::vector<std::string> names;

@@ -180,6 +180,26 @@ TEST(ErrorsMenuDeathTest, TwentyFirstAnswerEnds) {
         ::testing::ExitedWithCode(44), "");
 }
 
+// The menu of extError ends the run after as many unusable answers as that of myError.
+TEST(ErrorsMenuDeathTest, ExtErrorTwentyFirstAnswerEnds) {
+    std::string twenty;
+    for (int i = 0; i < 20; i++) twenty += "zz\n";
+    EXPECT_EXIT(
+        {
+            feedstdin((twenty + "r\n").c_str());
+            extError("data:x", "t", 1);
+            exit(44);
+        },
+        ::testing::ExitedWithCode('d'), "");
+    EXPECT_EXIT(
+        {
+            feedstdin((twenty.substr(3) + "r\n").c_str());
+            extError("data:x", "t", 1);
+            exit(44);
+        },
+        ::testing::ExitedWithCode(44), "");
+}
+
 TEST(Capture, ScrollSizesThePagerCannotUseAreIgnored) {
     setscroll(25, 80, 1);
     for (const char* env : {"L1C0", "L99999999999999999999C99999999999999999999", "L-3C-3", "LC"}) {

@@ -282,6 +282,14 @@ TEST_F(Pager, BatchReports) {
             scroll();
         },
         ::testing::ExitedWithCode(1), "\\$i/nonexistent/file: no include file");
+    // Writing the captured text to a full device: an error with the system's reason.
+    EXPECT_EXIT(
+        {
+            in = textfile("w/dev/full\n");
+            out = tmpfile();
+            scroll();
+        },
+        ::testing::ExitedWithCode(1), "\\$w/dev/full: No space left on device");
     // $exit ends the program from within data entry.
     EXPECT_EXIT(
         {

@@ -107,7 +107,10 @@ TEST_F(Glob, ColumnOptions) {
 // keeps its format, so the res-file writer never hands a double to %d or %s.
 TEST_F(Glob, BadFormatsAreNotUsed) {
     for (const char* option : {"-p1:a1%9.6d", "-p1:a1%9.6f%s", "-p1:a1%*f", "-p1:a1%Lf",
-                               "-p1:a1%n%f", "-p1:a1%f%f"}) {
+                               "-p1:a1%n%f", "-p1:a1%f%f",
+                               // width and precision are bounded as in data entry
+                               "-p1:a1%100f", "-p1:a1%.100f", "-p1:a1%2147483648.1f",
+                               "-p1:a1%-0100.7f"}) {
         setparms();
         std::string s = written([&] { setparm(option); });
         EXPECT_NE(s.find("WARNING"), std::string::npos) << option;

@@ -220,3 +220,66 @@ TEST_F(Images, HistoryKeepsSlotsAndWalksBack) {
     EXPECT_TRUE(slurp(historyname(0)).empty());
     history = 3;
 }
+
+// An image that cannot be opened or written: an error naming the file and the system's
+// reason; the state of the program stays as it was (eps and prec are written transformed).
+TEST(ImagesDeathTest, FailuresNameTheFileAndTheReason) {
+    struct {
+        const char* name;
+        const char* mode;
+        const char* message;
+    } cases[] = {
+        {"/dev/full", "wb", "write img /dev/full: No space left on device"},
+        {"/nonexistent-qor-dir/a.img", "wb", "open img /nonexistent-qor-dir/a.img: No such file"},
+        {"/nonexistent-qor-dir/a.img", "rb", "open img /nonexistent-qor-dir/a.img: No such file"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                realprec = machprec();
+                prec = 7 * realprec;
+                eps = 1e-6;
+                out = tmpfile();
+                imgopen(c.name, c.mode);
+                if (c.mode[0] == 'w')
+                    writeimage(0);
+                else
+                    readimage(0);
+            },
+            ::testing::ExitedWithCode(1), c.message)
+            << c.name;
+    }
+    // Interactively ignored: not shown as written, eps and prec as before.
+    EXPECT_EXIT(
+        {
+            realprec = machprec();
+            prec = 7 * realprec;
+            eps = 1e-6;
+            FILE* f = fopen("/tmp/qor_answers_full", "w");
+            fputs("i\n", f);
+            fclose(f);
+            if (!freopen("/tmp/qor_answers_full", "r", stdin)) exit(9);
+            remove("/tmp/qor_answers_full");
+            in = stdin;
+            out = stdout;
+            initscroll(1 << 16);
+            imgopen("/dev/full", "wb");
+            writeimage(1);
+            bool ok = strstr(_S_buf, "write img /dev/full") && !strstr(_S_buf, "image written") &&
+                      eps == 1e-6 && prec == 7 * realprec;
+            fprintf(stderr, ok ? "state kept" : "wrong");
+            exit(0);
+        },
+        ::testing::ExitedWithCode(0), "state kept");
+    // No image chosen at the prompt after a failed open: no stale reason.
+    EXPECT_EXIT(
+        {
+            out = tmpfile();
+            imgopen("/nonexistent-qor-dir/a.img", "rb");
+            FILE* empty = tmpfile();
+            in = empty;
+            openimg(1);
+            writeimage(0);
+        },
+        ::testing::ExitedWithCode(1), "open img\n");
+}

@@ -673,3 +673,111 @@ TEST(ResDeathTest, UnopenableTvpFile) {
         },
         ::testing::ExitedWithCode(42), "went on");
 }
+
+// ---- Failed writes -------------------------------------------------------------------------
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+// A write that fails part way through a line (a file-size limit stands in for a full disk:
+// the line goes out in part, then the write fails) or at once (/dev/full): reported with the
+// system's reason, the res-file cut back to what it held, nothing shown as written.
+static char faildir[32];
+static std::string failbefore;
+static void reportcutback() {
+    bool same = readfile("run.res") == failbefore;
+    fprintf(stderr, same ? "cut back" : "not cut back");
+    std::filesystem::remove_all(faildir);
+}
+static void failingwrite(const char* name) {
+    resetmodel();
+    setparms();
+    strcpy(faildir, "/tmp/qorresXXXXXX");
+    if (!mkdtemp(faildir) || chdir(faildir)) exit(3);
+    resfile = strdup("run.res");
+    x = 0.3, y = 1, z = -1, w = -1;
+    crit = {1, 1, 1};
+    key = 2;
+    FILE* saved = out;
+    out = tmpfile();
+    write2res(0.3, 1.5, &Ttvp);  // the headers and a first line
+    fclose(out);
+    out = saved;
+    failbefore = readfile("run.res");
+    if (datalines(failbefore).size() != 1) exit(4);
+    if (strcmp(name, "run.res") == 0) {
+        rlimit r;
+        r.rlim_cur = r.rlim_max = (rlim_t)failbefore.size() + 20;
+        signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &r)) exit(5);
+    } else {
+        free(resfile);
+        resfile = strdup(name);
+    }
+    resprthdr = 1;  // the headers go with the failing line as well
+}
+TEST(ResDeathTest, FailedWriteLeavesWholeLines) {
+    EXPECT_EXIT(
+        {
+            failingwrite("run.res");
+            out = tmpfile();
+            atexit(reportcutback);
+            write2res(0.3, 1.5, &Ttvp);
+        },
+        ::testing::ExitedWithCode(1), "write \"run.res\": File too large(.|\n)*cut back");
+    EXPECT_EXIT(
+        {
+            failingwrite("/dev/full");
+            out = tmpfile();
+            write2res(0.3, 1.5, &Ttvp);
+        },
+        ::testing::ExitedWithCode(1), "write \"/dev/full\": No space left on device");
+    // Interactively ignored: the point is not shown as written, the file still cut back.
+    EXPECT_EXIT(
+        {
+            failingwrite("run.res");
+            feedstdin("i\n");
+            initscroll(1 << 16);
+            write2res(0.3, 1.5, &Ttvp);
+            bool ok = strstr(_S_buf, "write \"run.res\": File too large") &&
+                      !strstr(_S_buf, "WRITTEN") && readfile("run.res") == failbefore;
+            std::filesystem::remove_all(faildir);
+            fprintf(stderr, ok ? "not written" : "wrong");
+            exit(42);
+        },
+        ::testing::ExitedWithCode(42), "not written");
+}
+
+// The .tvp file on a full device: the res-file line stays, the .tvp failure is reported.
+TEST(ResDeathTest, FailedTvpWrite) {
+    EXPECT_EXIT(
+        {
+            resetmodel();
+            setparms();
+            strcpy(tvpdir, "/tmp/qorresXXXXXX");
+            if (!mkdtemp(tvpdir) || chdir(tvpdir) || symlink("/dev/full", "run.tvp")) exit(3);
+            resfile = strdup("run.res");
+            a2 = 2;
+            s2 = 1.2;
+            setconst();
+            tvp = 13;
+            key = 12;
+            out = tmpfile();
+            atexit(reportresline);
+            write2res(0.3, 1.5, &Ttvp);
+        },
+        ::testing::ExitedWithCode(1),
+        "write \"run.tvp\": No space left on device(.|\n)*res lines 1");
+}
+
+// A column format is used whole, however long its text: nothing is cut at a buffer's end.
+TEST_F(Res, LongColumnFormatIsWrittenWhole) {
+    std::string text(600, 'x');
+    std::string option = "-p1:a2%9.6f" + text;
+    setparm(option.c_str());
+    put(2, 0.3, 1.5);
+    std::vector<std::string> l = datalines(res());
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_NE(l[0].find(" 1.000000" + text + " "), std::string::npos) << l[0];
+}
