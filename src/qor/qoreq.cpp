@@ -255,25 +255,42 @@ int helmpoint(double x, double* T, double* V) {
                    s2maxit, solve2);
     if (r) {
         // From the critical point of the fixed composition (dP/dV = d2P/dV2 = 0), which the
-        // mixture's lies close to wherever the critical phase is soft.
-        lT = *T, lV = 3 * b;
-        if (Solve2(dPdV, d2PdV2, &lV, b * (1 + Eps.sq), 9e9, eps * lV, &lT, 0.01 * lT, 9e9,
-                   eps * lT, s2maxit, solve2))
-            return 1;
+        // mixture's lies close to wherever the critical phase is soft: in closed form from
+        // the co-volume and the attraction of the mixture, the latter read off the pressure.
+        double V2 = 2 * b, c = std::cbrt(2.0) - 1;
+        if (body1 == 2) {
+            double at = (1 / (V2 - b) - P(V2, 1, x)) * V2 * (V2 + b);
+            lT = std::pow(3 * c * c * at / b, 2.0 / 3), lV = b / c;
+        } else {
+            double at = (1 / (V2 - b) - P(V2, 1, x)) * V2 * V2;
+            lT = 8 * at / (27 * b), lV = 3 * b;
+        }
+        if (!(lT > 0)) return 1;
         r = Solve2(helmW, helmC, &lT, minT, 9e9, lT * eps, &lV, b * (1 + Eps.sq), 9e9, lV * eps,
                    s2maxit, solve2);
     }
     if (r || !(lT > 0 && lV > minimumV(lT, x))) return r ? r : 1;
+    // Solve2 stops on the size of its steps: the conditions themselves must hold (the second,
+    // a difference of differences, to the size of its rounding where the fluid is dense).
+    if (!(std::fabs(helmW(lT, lV)) <= 1e-5 && std::fabs(helmC(lT, lV)) <= 1e-3)) return 1;
     *T = lT, *V = lV;
     return 0;
 }
 
 } // namespace
 
+// The volume V is that of the phase I.x at p, T, x: a critical point solved on A is one of
+// that phase, not of a root that another of lower G hides.
+static bool phaseofroot(double p, double T, double x, double V) {
+    double Gs[5], Vs[5];
+    int n = allG(Gs, Vs, p, T, x);
+    return I.x >= 0 && I.x < n && std::fabs(std::log(Vs[I.x] / V)) < 1e-3;
+}
+
 // A point of the critical line at the given p (forT nonzero: at the given T) near *x, by a
 // secant on the composition over critical points of fixed composition; *T (or *p) and *x
 // are moved there. 0 on success, with the values unchanged on failure.
-static int critstart(double* p, double* T, double* x) {
+static int critstart(double* p, double* T, double* x, double* Vc) {
     double xs = *x, Ts = *T, Vs;
     {
         double G[5], V[5];
@@ -305,13 +322,16 @@ static int critstart(double* p, double* T, double* x) {
         // Inside (0, 1): a step across a pure end is halved towards it.
         if (!(xn > Eps.xlo)) xn = (x1 + Eps.xlo) / 2;
         if (!(xn < Eps.xhi)) xn = (x1 + Eps.xhi) / 2;
+        // Farther than that from the start lie other branches, not the point it was near.
+        if (!(std::fabs(xn - xs) <= 0.25)) return 1;
         double Tn = T1, Vn = V1, fn;
         if (!mismatch(xn, &Tn, &Vn, &fn)) return 1;
         x0 = x1, f0 = f1;
         x1 = xn, f1 = fn, T1 = Tn, V1 = Vn;
-        if (std::fabs(x1 - x0) < 10 * Xeps(x1) && std::fabs(f1) < 10 * eps) break;
+        if (std::fabs(x1 - x0) < Xeps(x1) && std::fabs(f1) < eps) break;
     }
     *x = x1;
+    *Vc = V1;
     if (forT)
         *p = P(V1, T1, x1);
     else
@@ -340,9 +360,13 @@ static bool critical(double p, double T, double x) {
     int n = allG(G, V, p, T, x);
     if (I.x < 0 || I.x >= n) return false;
     x_d = x;
-    if (std::fabs(helmW(T, V[I.x])) <= 1e-4 && std::fabs(helmC(T, V[I.x])) <= 1e-3) return true;
+    double w = std::fabs(helmW(T, V[I.x])), c = std::fabs(helmC(T, V[I.x]));
+    if (w <= 1e-4 && c <= 1e-3) return true;
     double Th = T, Vh = V[I.x];
     if (helmpoint(x, &Th, &Vh)) {
+        // No verdict from the solve (the second condition is noisy where the fluid is dense):
+        // the conditions at the point decide, with room for that noise.
+        if (w <= 1e-3 && c <= 0.1) return true;
         prt("not critical: no critical point of x=%.7g near T=%.7g", x, T);
         return false;
     }
@@ -380,19 +404,45 @@ int solvecrit(double* p, double* T, double* x) {
         prt("%s", jmpinfo.text);
         r = -1;
     }
-    if (r && !sig) {
+    // A solution far from the start may lie on another branch: the start found on A decides.
+    double x1 = xc, u1 = *u;
+    bool far = r == 0 && !(std::fabs(xc - *x) < 0.1 && std::fabs(std::log(u1 / u0)) < 0.1);
+    if ((r || far) && !sig) {
         // Once more from a point of the line found without the volume root.
         double sp = *p, sT = *T, sx = *x;
         *u = u0;
-        if (Xeps(sx) > 0 && critstart(&sp, &sT, &sx) == 0) {
+        if (forT)
+            sp = u0;
+        else
+            sT = u0;
+        double sV = 0;
+        int s = Xeps(sx) > 0 ? critstart(&sp, &sT, &sx, &sV) : 1;
+        // Within the bounds of the unknown, as the solve from the start is.
+        double su = forT ? sp : sT;
+        if (s == 0 && !(su >= lo && su <= hi)) s = 1;
+        if (s == 0) {
             if (msglev & 0x20) prt("cr:start p=%.12f T=%.12f x=%.12f", sp, sT, sx);
             p_d = sp;
             T_d = sT;
             xc = sx;
             *u = forT ? sp : sT;
-            r = Solve2(eqd2Gdx2, eqd3Gdx3, u, dmax(lo, *u / 2), 2 * *u, *u * eps, &xc, Eps.xlo,
-                       Eps.xhi, Xeps(xc), s2maxit, solve2);
-            if (r == 0 && !critical(*p, *T, xc)) r = 2;
+            int r2 = Solve2(eqd2Gdx2, eqd3Gdx3, u, dmax(lo, *u / 2), 2 * *u, *u * eps, &xc, Eps.xlo,
+                            Eps.xhi, Xeps(xc), s2maxit, solve2);
+            if (r2 == 0 && !critical(*p, *T, xc)) r2 = 2;
+            r = r2;
+            if (r2 && phaseofroot(sp, sT, sx, sV)) {
+                // The conditions on G, differentiated across a soft volume root, may have no
+                // solution near the critical point itself: that point, solved on A, stands.
+                if (msglev & 0x20) prt("cr: the critical point solved on A");
+                xc = sx;
+                *u = forT ? sp : sT;
+                r = 0;
+            }
+        }
+        if (far && (s || r)) {
+            xc = x1;
+            *u = u1;
+            r = 0;
         }
     }
     if (r) {
