@@ -356,8 +356,8 @@ failure:
 
 // A critical point that lies on another branch than the line it continues: its composition,
 // or the volume of its critical phase, moved from the predicted value by more than the
-// prediction itself moved it plus the last step did. A smooth line misses its prediction by
-// the curvature times the square of the step, far less than that.
+// prediction itself moved it plus the last step did (twice that and 5% for the volume). A
+// smooth line misses its prediction by the curvature times the square of the step, far less.
 static bool offbranch() {
     double dxpred = std::fabs(xpred - old.x), dxlast = std::fabs(old.x - pr.x);
     double tolx = dxpred + dxlast + 100 * eps * x * (1 - x);
@@ -372,8 +372,9 @@ static bool offbranch() {
     double Vpred = vcold + rpred * (vcold - vcpr);
     if (!(Vpred > 0)) return false;
     double e = std::fabs(std::log(vs[I.x] / Vpred));
+    // Where the critical phase is soft its volume scatters by a few percent about the line.
     double tolv =
-        std::fabs(std::log(Vpred / vcold)) + std::fabs(std::log(vcold / vcpr)) + 100 * eps;
+        2 * (std::fabs(std::log(Vpred / vcold)) + std::fabs(std::log(vcold / vcpr))) + 0.05;
     if (!(e <= tolv)) {
         color(12);
         prt("not on this line: V=%.7g where V=%.7g was predicted", vs[I.x], Vpred);

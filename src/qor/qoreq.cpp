@@ -379,7 +379,7 @@ static bool critical(double p, double T, double x) {
 
 int solvecrit(double* p, double* T, double* x) {
     double* u = forT ? p : T;
-    double a = dx, xc = *x, u0 = *u;
+    double a = dx, xc = *x, u0 = *u, xstart = xc;
     // The unknown stays within a factor 2 of its start: farther off lie points of other
     // branches (a dense liquid's), not the one the start was near.
     double lo = dmax(forT ? 0 : minT, u0 / 2), hi = 2 * u0;
@@ -390,6 +390,7 @@ int solvecrit(double* p, double* T, double* x) {
     try {
         for (;;) {
             if (dx != 0) prt("cr:trying x=%f", xc);
+            xstart = xc;
             if (Xeps(xc) > 0)
                 r = Solve2(eqd2Gdx2, eqd3Gdx3, u, lo, hi, *u * eps, &xc, Eps.xlo, Eps.xhi, Xeps(xc),
                            s2maxit, solve2);
@@ -406,7 +407,7 @@ int solvecrit(double* p, double* T, double* x) {
     }
     // A solution far from the start may lie on another branch: the start found on A decides.
     double x1 = xc, u1 = *u;
-    bool far = r == 0 && !(std::fabs(xc - *x) < 0.1 && std::fabs(std::log(u1 / u0)) < 0.1);
+    bool far = r == 0 && !(std::fabs(xc - xstart) < 0.1 && std::fabs(std::log(u1 / u0)) < 0.1);
     if ((r || far) && !sig) {
         // Once more from a point of the line found without the volume root.
         double sp = *p, sT = *T, sx = *x;
@@ -428,7 +429,7 @@ int solvecrit(double* p, double* T, double* x) {
             *u = forT ? sp : sT;
             int r2 = Solve2(eqd2Gdx2, eqd3Gdx3, u, dmax(lo, *u / 2), 2 * *u, *u * eps, &xc, Eps.xlo,
                             Eps.xhi, Xeps(xc), s2maxit, solve2);
-            if (r2 == 0 && !critical(*p, *T, xc)) r2 = 2;
+            if (r2 == 0 && !(std::fabs(xc - sx) < 0.1 && critical(*p, *T, xc))) r2 = 2;
             r = r2;
             if (r2 && phaseofroot(sp, sT, sx, sV)) {
                 // The conditions on G, differentiated across a soft volume root, may have no
@@ -439,10 +440,10 @@ int solvecrit(double* p, double* T, double* x) {
                 r = 0;
             }
         }
+        // A start near one branch that found only another one has failed.
         if (far && (s || r)) {
-            xc = x1;
-            *u = u1;
-            r = 0;
+            prt("cr: no critical point near the start, one at x=%.7g", x1);
+            r = 2;
         }
     }
     if (r) {
