@@ -49,36 +49,59 @@ int key6() {
     return 0;
 }
 
-// Key 22: the extremum of the critical line in the unknown of the two, p or T, by a search
-// that widens its step after an improvement and narrows and turns it after a worse trial.
+// Key 22: the extremum of the critical line in the unknown of the two, p or T: a secant on
+// the slope dU/dG of the unknown U against the given G, each slope from the critical points
+// at G (1 -+ d). The values of U near the extremum differ by less than the tolerance of the
+// critical points, so comparing them lands anywhere in a wide flat; the slope changes sign.
 int key22() {
-    double lp = p, lT = T;
+    double lp = p, lT = T, lx = x;
     double& given = forT ? lT : lp;
     double& unknown = forT ? lp : lT;
-    double h = deps * eps * given;
     double s = stable == 2 ? -1 : 1;
-    double base = given;
-    if (solvecrit(&lp, &lT, &x)) return -1;
-    double best = s * unknown;
-    // The search ends on |h| against |given|: with the given value negative, the comparison
-    // with given itself would never stop it. The trial count keeps it finite regardless.
-    for (int trial = 0; trial < 5 || (std::fabs(h) > 0.3 * eps * std::fabs(given) && trial < 1000);
-         trial++) {
-        given = base + h;
-        if (solvecrit(&lp, &lT, &x)) return -1;
-        if (s * unknown < best) {
-            best = s * unknown;
-            base = given;
-            h = -2.6 * h;
-        } else {
-            h = -0.7 * h;
+    const double d = 1e-4;
+    if (solvecrit(&lp, &lT, &lx)) return -1;
+    // The slope at the current point; the critical point there is kept as the start of the next.
+    auto slope = [&](double* m) {
+        double G = given, U = unknown, X = lx, Um = 0;
+        for (int k = -1; k <= 1; k += 2) {
+            double cp = lp, cT = lT, cx = X;
+            (forT ? cT : cp) = G * (1 + k * d);
+            if (solvecrit(&cp, &cT, &cx)) return false;
+            double Uk = forT ? cp : cT;
+            if (k < 0)
+                Um = Uk;
+            else
+                *m = (Uk - Um) / (2 * d * G);
         }
+        given = G, unknown = U, lx = X;
+        return std::isfinite(*m);
+    };
+    double G0 = given, m0;
+    if (!slope(&m0)) return -1;
+    // The first step goes downhill in s U by a thousandth of G.
+    double step = (s * m0 > 0 ? -1 : 1) * 1e-3 * std::fabs(G0);
+    for (int it = 0;; it++) {
+        if (it > maxit || testsig()) {
+            MYERROR(0, "qorkey", "no extremum of the critical line found");
+            return -1;
+        }
+        // At most 5% of G at a time.
+        step = std::fmax(-0.05 * std::fabs(G0), std::fmin(0.05 * std::fabs(G0), step));
+        double U0 = unknown, X0 = lx;
+        given = G0 + step;
+        // The start of the next point on the line's tangent.
+        unknown = U0 + m0 * step;
+        if (solvecrit(&lp, &lT, &lx)) return -1;
+        double m1;
+        if (!slope(&m1)) return -1;
         color(13);
-        prt("#####   p=%g   T=%g   dx=%g  #####", lp, lT, h);
+        prt("#####   p=%g   T=%g   dx=%g  #####", lp, lT, lx - X0);
         color(15);
-        if (testsig()) break;
+        if (std::fabs(step) <= 0.3 * eps * std::fabs(given)) break;
+        double next = m1 == m0 ? -step : -m1 * step / (m1 - m0);
+        G0 = given, m0 = m1, step = next;
     }
-    T = lT, p = lp;
+    T = lT, p = lp, x = lx;
     return 0;
 }
 
