@@ -448,6 +448,7 @@ int solvecrit(double* p, double* T, double* x) {
     }
     if (r) {
         *u = u0;
+        if (Xeps(*x) > 0) prt("no critical point found near x=%.7g", *x);
         return r;
     }
 
