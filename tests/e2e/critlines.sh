@@ -48,6 +48,19 @@ line() {
 line rk_linear 'a2=2.2 aX=0.95 s2=1.25 body1=2 body2=1 x=0.97 T=0.530089050063 p=0.085445886630'
 line vdw_quadratic 'a2=1.6 aX=1 s2=1.1 epsX=1.1 body1=1 body2=2 x=0.97 T=0.565717708632 p=0.133013550235'
 
+# The Redlich-Kwong line with additive diameters stepped in T by 0.2%, whose step at x=0.854
+# once landed on a liquid-liquid critical point at x=0.598: no point of another branch is
+# written (each lies within 2e-3 of the truth: the numerical derivatives of G are truncated
+# where the critical phase is soft, near x=0.82), and the listing says why the line stops.
+image rk_additive2 'a2=1.9 aX=0.7 s2=1.15 body1=2 body2=3 x=0.97 T=0.526558860973 p=0.086424032301 diagram=2 forT=1'
+printf 'key=2 line=-1 pred=-1 q=0.998 res=1;\nkey=-99;\n' >rk_additive2.get
+"$qor" -s-1 rk_additive2 2>/dev/null
+n=$(grep -c '^ *2 ' rk_additive2.res)
+echo "rk_additive2: $n points, to x=$(grep '^ *2 ' rk_additive2.res | tail -1 | awk '{print $4}')"
+$py "$src/tests/e2e/checkres.py" rk_additive2.res "$n" 2e-3 || { echo "FAIL: rk_additive2 points"; fail=1; }
+tail -3 rk_additive2.prt | grep -qE "UNSTABLE|not on this line|no critical point|reaches species|not critical" ||
+  { echo "FAIL: rk_additive2 stops without a reason"; tail -5 rk_additive2.prt; fail=1; }
+
 # extremum NAME VAR STATE...: key 22 from each state (a point of the line on one side of the
 # extremum), each a critical point at which VAR is extremal along the line
 extremum() {
