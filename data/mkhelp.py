@@ -283,10 +283,10 @@ Toggles: space key   = res   D diagram   N line   r pred   # pn
 @page
 key=2: critical line: a critical point of the mixture (d2G/dx2 =
     d3G/dx3 = 0) at the given p (forT=0; T and x solved) or the given T
-    (forT=1; p and x solved). Start from p, T, x near the line. It is
-    accepted when stable (dP/dV<0, d4G/dx4>0; see stable); "MECHANICALLY
-    METASTABLE" means that another root has a lower G. dx retries from
-    other compositions. Trace it with line, q and pred, e.g.
+    (forT=1; p and x solved), from p, T, x near the line; if that fails,
+    from a start found on A(V,x). Accepted when stable (dP/dV<0,
+    d4G/dx4>0); "MECHANICALLY METASTABLE": another root has a lower G.
+    dx retries from other compositions. Trace with line, q, pred, e.g.
       key=2 line=20 pred=-1 q=1.01 res=1;
 key=3: critical point of a pure species when x=0 or x=1: a numerical
     search on the equation of state (T is bracketed by looking for a
@@ -332,8 +332,8 @@ key=9: critical end point: a critical phase x in equilibrium with a
     bump, ipred).
 key=22: extremum of the critical line: its lowest T as a function of p
     (forT=0) or its lowest p as a function of T (forT=1), near the
-    start; stable=2 finds the highest. Step deps*eps; needs at least
-    six critical points.
+    start; stable=2 finds the highest, by regula falsi on the slope of
+    the line (start on the line on either side of the extremum).
 key=24: critical cusp: minimizes the sum of squares of the scaled
     d2G/dx2, d3G/dx3 and d4G/dx4 over p, T, x (method minkey, p as
     p^(1/pexp)); prints "Minimize ret code". No parameter changes.

@@ -55,6 +55,13 @@ static bool ansiset = false;         // -a was given: colours as asked, terminal
 static int tracing = 0;  // key flags while this pass advances a traced line, else 0
 static int ks = 0;       // key flags of the current key
 
+// What a traced point is checked against: the composition predicted in this pass (when
+// predicted is set), and the volumes of the critical phase at the last two points of the line
+// with the compositions they belong to.
+static int predicted = 0;
+static double xpred = 0, rpred = 0;
+static double vcold = 0, xvold = -1, vcpr = 0, xvpr = -1;
+
 static void setresfile(const char* name) {
     if (resfile) myfree(&resfile);
     int len = (int)strlen(name) + 1;
@@ -391,6 +398,18 @@ static bool traceline() {
         if (D == 0 || !(std::fabs(r) <= 2000)) goto failure;
         predictpTx(r);  // the stepped variable stays at its new value: r was taken from it
         switchstep();
+        // A line that would leave (0, 1) has reached a pure species: no mixture point lies
+        // beyond, so the failure says where the line ends instead of solving for nothing.
+        if (!(x > 0 && x < 1)) {
+            color(12);
+            prt("the line reaches species %d at x=%.7g", x <= 0 ? 2 : 1, old.x);
+            color(15);
+            failed += 1;
+            return false;
+        }
+        predicted = 1;
+        xpred = x;
+        rpred = r;
         return true;
     }
     if (prgl.trace == oldgl.trace) goto failure;
@@ -404,6 +423,36 @@ failure:
     MYERROR(1, "qor", "prediction");
     pred = 0;
     failed += 1;
+    return false;
+}
+
+// A critical point that lies on another branch than the line it continues: its composition,
+// or the volume of its critical phase, moved from the predicted value by more than the
+// prediction itself moved it plus the last step did (twice that and 5% for the volume). A
+// smooth line misses its prediction by the curvature times the square of the step, far less.
+static bool offbranch() {
+    double dxpred = std::fabs(xpred - old.x), dxlast = std::fabs(old.x - pr.x);
+    double tolx = dxpred + dxlast + 100 * eps * x * (1 - x);
+    if (!(std::fabs(x - xpred) <= tolx)) {
+        color(12);
+        prt("not on this line: x=%.7g where x=%.7g was predicted", x, xpred);
+        color(15);
+        return true;
+    }
+    if (xvold != old.x || xvpr != pr.x || !(vcold > 0 && vcpr > 0) || I.x < 0 || I.x >= nv)
+        return false;
+    double Vpred = vcold + rpred * (vcold - vcpr);
+    if (!(Vpred > 0)) return false;
+    double e = std::fabs(std::log(vs[I.x] / Vpred));
+    // Where the critical phase is soft its volume scatters by a few percent about the line.
+    double tolv =
+        2 * (std::fabs(std::log(Vpred / vcold)) + std::fabs(std::log(vcold / vcpr))) + 0.05;
+    if (!(e <= tolv)) {
+        color(12);
+        prt("not on this line: V=%.7g where V=%.7g was predicted", vs[I.x], Vpred);
+        color(15);
+        return true;
+    }
     return false;
 }
 
@@ -536,6 +585,7 @@ LoopEntry keyagain() {
             tracing = 0;
         }
     }
+    predicted = 0;
     if (tracing && !traceline()) return AGAIN;
     crit = red ? ref : TpV{1, 1, 1};
     sortg = sort;
@@ -558,9 +608,17 @@ LoopEntry keyagain() {
         }
     }
     if (key == 10) nv = 1;
+    bool critical = (ks & 0x08) && diagram < 3;
+    if (tracing && critical && predicted && offbranch()) {
+        failed += 1;
+        return AGAIN;
+    }
     if (tracing) {
         pr = old;
         if (diagram == 3) prgl = oldgl;
+        // The critical volumes of the last two points, for the next check.
+        vcpr = vcold, xvpr = xvold;
+        vcold = critical && I.x >= 0 && I.x < nv ? vs[I.x] : 0, xvold = x;
     }
     if (res > 0 && ++nres >= res) {
         write2res(p, T, &Ttvp);

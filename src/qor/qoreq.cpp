@@ -196,6 +196,149 @@ double azvle3(double p, double T) {
     return onesideddiff(2, Order, D, h);
 }
 
+// ---- A start on the critical line from the Helmholtz energy -------------------------------
+// At fixed T and x the Gibbs energy needs the volume root, which moves fast where the critical
+// phase is soft: there the conditions on G are steep and nearly singular, and a start a little
+// off the line diverges. Written on A(V, x) at fixed T (the spinodal determinant W and its
+// derivative along the null vector) the conditions need no root and are regular; they give a
+// start from which the conditions on G converge.
+
+namespace {
+
+// How far (relatively, in T and in p) a solution may lie from the critical point of its
+// composition solved on A: far above the truncation of the numerical derivatives of G where
+// the critical phase is soft, far below the distance to another branch.
+const double critdev = 1e-2;
+
+// d2A/dx2 at fixed V and T.
+double Axx(double V, double T, double x) {
+    double h = Eps.d[2] * x * (1 - x);
+    return (16 * (A(V, T, x + h) + A(V, T, x - h)) - 30 * A(V, T, x) -
+            (A(V, T, x + 2 * h) + A(V, T, x - 2 * h))) /
+           (12 * h * h);
+}
+
+double AVV(double V, double T, double x) {
+    double h = Eps.d[2] * V;
+    return -(8 * (P(V + h, T, x) - P(V - h, T, x)) - (P(V + 2 * h, T, x) - P(V - 2 * h, T, x))) /
+           (12 * h);
+}
+
+double AVx(double V, double T, double x) {
+    double h = Eps.d[2] * x * (1 - x);
+    return -(8 * (P(V, T, x + h) - P(V, T, x - h)) - (P(V, T, x + 2 * h) - P(V, T, x - 2 * h))) /
+           (12 * h);
+}
+
+double spinodal(double V, double T, double x) {
+    return AVV(V, T, x) * Axx(V, T, x) - sqr(AVx(V, T, x));
+}
+
+// The two conditions in (T, V) at the composition x_d, scaled to be of order one: W, and its
+// derivative along the null vector.
+double helmW(double T, double V) { return spinodal(V, T, x_d) * sqr(V) * x_d * (1 - x_d) / sqr(T); }
+
+double helmC(double T, double V) {
+    double x = x_d, avv = AVV(V, T, x), avx = AVx(V, T, x);
+    // A step along the null vector of about Eps.d[3] of both scales.
+    double t = Eps.d[3] / std::sqrt(sqr(avx / V) + sqr(avv / (x * (1 - x))));
+    double Wp = spinodal(V - t * avx, T, x + t * avv), Wm = spinodal(V + t * avx, T, x - t * avv);
+    return (Wp - Wm) / (2 * t) * cub(V) * sqr(x * (1 - x)) / sqr(T);
+}
+
+// The critical point at the composition x: T and V from their start values; 0 on success.
+int helmpoint(double x, double* T, double* V) {
+    x_d = x;
+    double lT = *T, lV = *V, b = minimumV(lT, x);
+    if (!(lV > b)) return 1;
+    int r = Solve2(helmW, helmC, &lT, minT, 9e9, lT * eps, &lV, b * (1 + Eps.sq), 9e9, lV * eps,
+                   s2maxit, solve2);
+    if (r) {
+        // From the critical point of the fixed composition (dP/dV = d2P/dV2 = 0), which the
+        // mixture's lies close to wherever the critical phase is soft: in closed form from
+        // the co-volume and the attraction of the mixture, the latter read off the pressure.
+        double V2 = 2 * b, c = std::cbrt(2.0) - 1;
+        if (body1 == 2) {
+            double at = (1 / (V2 - b) - P(V2, 1, x)) * V2 * (V2 + b);
+            lT = std::pow(3 * c * c * at / b, 2.0 / 3), lV = b / c;
+        } else {
+            double at = (1 / (V2 - b) - P(V2, 1, x)) * V2 * V2;
+            lT = 8 * at / (27 * b), lV = 3 * b;
+        }
+        if (!(lT > 0)) return 1;
+        r = Solve2(helmW, helmC, &lT, minT, 9e9, lT * eps, &lV, b * (1 + Eps.sq), 9e9, lV * eps,
+                   s2maxit, solve2);
+    }
+    if (r || !(lT > 0 && lV > minimumV(lT, x))) return r ? r : 1;
+    // Solve2 stops on the size of its steps: the conditions themselves must hold (the second,
+    // a difference of differences, to the size of its rounding where the fluid is dense).
+    if (!(std::fabs(helmW(lT, lV)) <= 1e-5 && std::fabs(helmC(lT, lV)) <= 1e-3)) return 1;
+    *T = lT, *V = lV;
+    return 0;
+}
+
+} // namespace
+
+// The volume V is that of the phase I.x at p, T, x: a critical point solved on A is one of
+// that phase, not of a root that another of lower G hides.
+static bool phaseofroot(double p, double T, double x, double V) {
+    double Gs[5], Vs[5];
+    int n = allG(Gs, Vs, p, T, x);
+    return I.x >= 0 && I.x < n && std::fabs(std::log(Vs[I.x] / V)) < 1e-3;
+}
+
+// A point of the critical line at the given p (forT nonzero: at the given T) near *x, by a
+// secant on the composition over critical points of fixed composition; *T (or *p) and *x
+// are moved there. 0 on success, with the values unchanged on failure.
+static int critstart(double* p, double* T, double* x, double* Vc) {
+    double xs = *x, Ts = *T, Vs;
+    {
+        double G[5], V[5];
+        int n = allG(G, V, *p, *T, xs);
+        if (n < 1) return 1;
+        int k = 0; // the stable root
+        for (int i = 1; i < n; i++)
+            if (G[i] < G[k]) k = i;
+        Vs = V[k];
+    }
+    // The mismatch of the critical point at x with the given p or T, in logarithms.
+    double target = forT ? *T : *p;
+    auto mismatch = [&](double u, double* lT, double* lV, double* f) {
+        if (helmpoint(u, lT, lV)) return false;
+        double got = forT ? *lT : P(*lV, *lT, u);
+        if (!(got > 0)) return false;
+        *f = std::log(got / target);
+        return std::isfinite(*f);
+    };
+    double f0, T0 = Ts, V0 = Vs;
+    if (!mismatch(xs, &T0, &V0, &f0)) return 1;
+    double x0 = xs, step = 0.01 * xs * (1 - xs);
+    double x1 = xs + (xs < 0.5 ? step : -step), T1 = T0, V1 = V0, f1;
+    if (!mismatch(x1, &T1, &V1, &f1)) return 1;
+    for (int i = 0;; i++) {
+        if (i > maxit || testsig()) return 1;
+        if (f1 == f0) return 1;
+        double xn = x1 - f1 * (x1 - x0) / (f1 - f0);
+        // Inside (0, 1): a step across a pure end is halved towards it.
+        if (!(xn > Eps.xlo)) xn = (x1 + Eps.xlo) / 2;
+        if (!(xn < Eps.xhi)) xn = (x1 + Eps.xhi) / 2;
+        // Farther than that from the start lie other branches, not the point it was near.
+        if (!(std::fabs(xn - xs) <= 0.25)) return 1;
+        double Tn = T1, Vn = V1, fn;
+        if (!mismatch(xn, &Tn, &Vn, &fn)) return 1;
+        x0 = x1, f0 = f1;
+        x1 = xn, f1 = fn, T1 = Tn, V1 = Vn;
+        if (std::fabs(x1 - x0) < Xeps(x1) && std::fabs(f1) < eps) break;
+    }
+    *x = x1;
+    *Vc = V1;
+    if (forT)
+        *p = P(V1, T1, x1);
+    else
+        *T = T1;
+    return 0;
+}
+
 // ---- Point solvers -------------------------------------------------------------------------
 
 // G of root I.x at u, at the current p_d and T_d.
@@ -206,30 +349,113 @@ static double GIx(double u, double x) {
     return G[I.x];
 }
 
+// The solution is a critical point. Solve2 stops on the size of its steps, and a condition
+// that jumps (the phase of lowest G changing inside the stencil) lets the steps shrink where
+// neither holds. Both conditions are checked on A(V, x), which needs no stencil across the
+// volume root, at the critical phase; where they are not plainly met (the derivatives of G
+// are truncated where the critical phase is soft), the critical point of the same
+// composition, solved on A, must have the same T and p.
+static bool critical(double p, double T, double x) {
+    double G[5], V[5];
+    int n = allG(G, V, p, T, x);
+    if (I.x < 0 || I.x >= n) return false;
+    x_d = x;
+    double w = std::fabs(helmW(T, V[I.x])), c = std::fabs(helmC(T, V[I.x]));
+    if (w <= 1e-4 && c <= 1e-3) return true;
+    double Th = T, Vh = V[I.x];
+    if (helmpoint(x, &Th, &Vh)) {
+        // No verdict from the solve (the second condition is noisy where the fluid is dense):
+        // the conditions at the point decide, with room for that noise.
+        if (w <= 1e-3 && c <= 0.1) return true;
+        prt("not critical: no critical point of x=%.7g near T=%.7g", x, T);
+        return false;
+    }
+    double ph = P(Vh, Th, x);
+    if (std::fabs(Th / T - 1) <= critdev && std::fabs(ph / p - 1) <= critdev) return true;
+    prt("not critical: T=%.7g p=%.7g where the critical point of x=%.7g has T=%.7g p=%.7g", T, p, x,
+        Th, ph);
+    return false;
+}
+
 int solvecrit(double* p, double* T, double* x) {
     double* u = forT ? p : T;
-    double lo = forT ? 0 : minT;
-    double a = dx, xc = *x;
+    double a = dx, xc = *x, u0 = *u, xstart = xc;
+    // The unknown stays within a factor 2 of its start: farther off lie points of other
+    // branches (a dense liquid's), not the one the start was near.
+    double lo = dmax(forT ? 0 : minT, u0 / 2), hi = 2 * u0;
     if (msglev & 0x20) prt("CL: p=%.12f T=%.12f x=%.12f", *p / crit.p, *T / crit.T, *x);
     p_d = *p;
     T_d = *T;
     int r = -1; // no solve yet: the composition was never inside (0, 1)
-    for (;;) {
-        if (dx != 0) prt("cr:trying x=%f", xc);
-        if (Xeps(xc) > 0)
-            r = Solve2(eqd2Gdx2, eqd3Gdx3, u, lo, 9e9, *u * eps, &xc, Eps.xlo, Eps.xhi, Xeps(xc),
-                       s2maxit, solve2);
-        // Written as a negation so that a step that is not a number ends the retries too.
-        if (r == 0 || a == 0 || !(std::fabs(a) <= 1) || testsig()) break;
-        xc += a;
-        a = -a * (1.15 + std::fabs(dx / a));
+    try {
+        for (;;) {
+            if (dx != 0) prt("cr:trying x=%f", xc);
+            xstart = xc;
+            if (Xeps(xc) > 0)
+                r = Solve2(eqd2Gdx2, eqd3Gdx3, u, lo, hi, *u * eps, &xc, Eps.xlo, Eps.xhi, Xeps(xc),
+                           s2maxit, solve2);
+            // Written as a negation so that a step that is not a number ends the retries too.
+            if (r == 0 || a == 0 || !(std::fabs(a) <= 1) || testsig()) break;
+            xc += a;
+            a = -a * (1.15 + std::fabs(dx / a));
+        }
+        if (r == 0 && !critical(*p, *T, xc)) r = 2;
+    } catch (const JumpError& e) {
+        if (e.value == 31313) throw; // an interrupt ends the computation
+        prt("%s", jmpinfo.text);
+        r = -1;
     }
-    if (r) return r;
+    // A solution far from the start may lie on another branch: the start found on A decides.
+    double x1 = xc, u1 = *u;
+    bool far = r == 0 && !(std::fabs(xc - xstart) < 0.1 && std::fabs(std::log(u1 / u0)) < 0.1);
+    if ((r || far) && !sig) {
+        // Once more from a point of the line found without the volume root.
+        double sp = *p, sT = *T, sx = *x;
+        *u = u0;
+        if (forT)
+            sp = u0;
+        else
+            sT = u0;
+        double sV = 0;
+        int s = Xeps(sx) > 0 ? critstart(&sp, &sT, &sx, &sV) : 1;
+        // Within the bounds of the unknown, as the solve from the start is.
+        double su = forT ? sp : sT;
+        if (s == 0 && !(su >= lo && su <= hi)) s = 1;
+        if (s == 0) {
+            if (msglev & 0x20) prt("cr:start p=%.12f T=%.12f x=%.12f", sp, sT, sx);
+            p_d = sp;
+            T_d = sT;
+            xc = sx;
+            *u = forT ? sp : sT;
+            int r2 = Solve2(eqd2Gdx2, eqd3Gdx3, u, dmax(lo, *u / 2), 2 * *u, *u * eps, &xc, Eps.xlo,
+                            Eps.xhi, Xeps(xc), s2maxit, solve2);
+            if (r2 == 0 && !(std::fabs(xc - sx) < 0.1 && critical(*p, *T, xc))) r2 = 2;
+            r = r2;
+            if (r2 && phaseofroot(sp, sT, sx, sV)) {
+                // The conditions on G, differentiated across a soft volume root, may have no
+                // solution near the critical point itself: that point, solved on A, stands.
+                if (msglev & 0x20) prt("cr: the critical point solved on A");
+                xc = sx;
+                *u = forT ? sp : sT;
+                r = 0;
+            }
+        }
+        // A start near one branch that found only another one has failed.
+        if (far && (s || r)) {
+            prt("cr: no critical point near the start, one at x=%.7g", x1);
+            r = 2;
+        }
+    }
+    if (r) {
+        *u = u0;
+        if (Xeps(*x) > 0) prt("no critical point found near x=%.7g", *x);
+        return r;
+    }
 
-    *x = xc;
     p_d = *p;
     T_d = *T;
     x_d = xc;
+    *x = xc;
     double G[5], V[5];
     int n = allG(G, V, p_d, T_d, x_d);
     if (I.x < 0 || I.x >= n) JMPERROR("qoreq", "no root I.x=%d for x=%g", I.x, x_d);

@@ -41,8 +41,10 @@ double centraldiff(int k, int order, const double d[7], double h);
 double onesideddiff(int k, int order, const double d[6], double h);
 
 // ---- Point solvers: 0 on success; on failure the start values are left unchanged ---------
-// Critical point of the mixture from *p, *T, *x (p or T kept by forT). Non-zero: the solver's
-// code, or 1 for a solution rejected by stable (which is still written back).
+// Critical point of the mixture from *p, *T, *x (p or T kept by forT); when the solve from
+// there fails or lands far off, again from a start solved on A(V, x). Non-zero: the solver's
+// code, 2 for a solution that is not critical by A or lies only on another branch, or 1 for a
+// solution rejected by stable (which is still written back).
 int solvecrit(double* p, double* T, double* x);
 // Azeotrope of the mixture (0 < *x < 1). Non-zero: the solver's code, -1 when the phases are
 // lost at the solution, 1 for a rejected solution (still written back).

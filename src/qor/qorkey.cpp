@@ -56,36 +56,102 @@ int key6() {
     return 0;
 }
 
-// Key 22: the extremum of the critical line in the unknown of the two, p or T, by a search
-// that widens its step after an improvement and narrows and turns it after a worse trial.
+// Key 22: the extremum of the critical line in the unknown of the two, p or T: a secant on
+// the slope dU/dG of the unknown U against the given G. The values of U near the extremum
+// differ by less than the tolerance of the critical points, so comparing them lands anywhere
+// in a wide flat; the slope changes sign there.
 int key22() {
-    double lp = p, lT = T;
+    double lp = p, lT = T, lx = x;
     double& given = forT ? lT : lp;
     double& unknown = forT ? lp : lT;
-    double h = deps * eps * given;
     double s = stable == 2 ? -1 : 1;
-    double base = given;
-    if (solvecrit(&lp, &lT, &x)) return -1;
-    double best = s * unknown;
-    // The search ends on |h| against |given|: with the given value negative, the comparison
-    // with given itself would never stop it. The trial count keeps it finite regardless.
-    for (int trial = 0; trial < 5 || (std::fabs(h) > 0.3 * eps * std::fabs(given) && trial < 1000);
-         trial++) {
-        given = base + h;
-        if (solvecrit(&lp, &lT, &x)) return -1;
-        if (s * unknown < best) {
-            best = s * unknown;
-            base = given;
-            h = -2.6 * h;
-        } else {
-            h = -0.7 * h;
+    // The slope is a difference of solutions, each as precise as eps: they are solved a
+    // hundred times more precisely where that converges (eps is restored however the search
+    // ends).
+    struct Tighter {
+        double eps0 = eps;
+        Tighter() { eps *= 0.01; }
+        ~Tighter() { eps = eps0; }
+    } tighter;
+    auto solve = [&](double* cp, double* cT, double* cx) {
+        if (solvecrit(cp, cT, cx) == 0) return 0;
+        eps = tighter.eps0;
+        int r = solvecrit(cp, cT, cx);
+        eps = 0.01 * tighter.eps0;
+        return r;
+    };
+    const double d = 3e-4;
+    if (solve(&lp, &lT, &lx)) return -1;
+    double mx = 0; // dx/dG along the line, for the starts of the next points
+    // The slope at the current point, from the points at G (1 -+ d), each started on the line's
+    // tangent; the current point stays.
+    auto slope = [&](double* m) {
+        double G = given, U = unknown, X = lx, dG = d * G, Um = 0, Xm = 0;
+        for (int k = -1; k <= 1; k += 2) {
+            double cp = lp, cT = lT, cx = k < 0 ? X - mx * dG : 2 * X - Xm;
+            double& cu = forT ? cp : cT;
+            (forT ? cT : cp) = G + k * dG;
+            cu = k < 0 ? U - *m * dG : 2 * U - Um;
+            if (solve(&cp, &cT, &cx)) return false;
+            if (k < 0) {
+                Um = cu, Xm = cx;
+            } else {
+                *m = (cu - Um) / (2 * dG);
+                mx = (cx - Xm) / (2 * dG);
+            }
         }
+        given = G, unknown = U, lx = X;
+        return std::isfinite(*m) && std::isfinite(mx);
+    };
+    double G0 = given, m0 = 0;
+    if (!slope(&m0)) return -1;
+    // Secant steps until the slope changes sign, then regula falsi (Illinois) inside that
+    // bracket, which the noise of the slopes cannot make diverge.
+    double step = (s * m0 > 0 ? -1 : 1) * 1e-3 * std::fabs(G0);
+    bool bracket = false;
+    double Ga = 0, ma = 0; // the end of the bracket opposite to the newest point
+    int side = 0;
+    for (int it = 0;; it++) {
+        if (it > maxit || testsig()) {
+            MYERROR(0, "qorkey", "no extremum of the critical line found");
+            return -1;
+        }
+        if (!bracket) {
+            // At most 5% of G, and 0.02 in x, at a time.
+            double most = std::fmin(0.05 * std::fabs(G0), 0.02 / std::fmax(std::fabs(mx), 1e-30));
+            step = std::fmax(-most, std::fmin(most, step));
+        }
+        double U0 = unknown, X0 = lx;
+        given = G0 + step;
+        unknown = U0 + m0 * step;
+        lx = X0 + mx * step;
+        if (solve(&lp, &lT, &lx)) return -1;
+        double m1 = m0;
+        if (!slope(&m1)) return -1;
         color(13);
-        prt("#####   p=%g   T=%g   dx=%g  #####", lp, lT, h);
+        prt("#####   p=%g   T=%g   dx=%g  #####", lp, lT, lx - X0);
         color(15);
-        if (testsig()) break;
+        // Steps of G below 1e-6 move U by a fraction 1e-12 of its curvature: below the
+        // precision of the points.
+        double tol = std::fmax(0.3 * eps, 1e-6) * std::fabs(given);
+        if (!bracket && (m1 > 0) != (m0 > 0)) bracket = true, Ga = G0, ma = m0;
+        double G1 = given;
+        if (bracket) {
+            if ((m1 > 0) == (ma > 0)) {
+                Ga = G0, ma = m0; // the new point replaces the end on its side
+                side = 0;
+            } else if (++side >= 2) {
+                ma /= 2; // the same end kept twice: Illinois
+            }
+            if (std::fabs(G1 - Ga) <= tol) break;
+            step = -m1 * (G1 - Ga) / (m1 - ma);
+        } else {
+            if (std::fabs(step) <= tol) break;
+            step = m1 == m0 ? -step : -m1 * step / (m1 - m0);
+        }
+        G0 = G1, m0 = m1;
     }
-    T = lT, p = lp;
+    T = lT, p = lp, x = lx;
     return 0;
 }
 

@@ -1,11 +1,15 @@
 """Checks the points of a res-file against the model solved independently at high precision.
 
-Usage: checkres.py RESFILE [COUNT [TOL]] [-v]. The model parameters of a line come from the
-last parameter block before it and from its own parameter columns; its units from the last
-"red" line of the header (absolute without one).
+Usage: checkres.py RESFILE [COUNT [TOL]] [-v] [-xT|-xp]. The model parameters of a line come
+from the last parameter block before it and from its own parameter columns; its units from the
+last "red" line of the header (absolute without one).
 Critical points (key 2): the critical conditions of the mixture, written on the Helmholtz
 energy A(V, x) at fixed T (the spinodal determinant and its derivative along the null vector),
 are solved for T and V at the printed x; T and p must agree with the printed values.
+Extrema of a critical line (key 22) are critical points as above; with -xT (-xp) T (p) must
+be extremal along the line there: the critical points at x -+ 1e-3, solved the same way, give
+its slope and curvature, hence the distance in x to the extremum and how far T (p) at the
+printed x lies from the extremal value, which must be below 1e-7 of it.
 Azeotropes (key 6): equal Gibbs energy and equal dG/dx of the liquid and gas roots are solved
 for p and x at the printed T. COUNT points spread over the file are checked (default 12).
 Prints the largest relative deviations; exits 1 when one exceeds the tolerance of the
@@ -17,7 +21,8 @@ from mpmath import mp, mpf, log, pi, sqrt, diff, findroot, polyroots
 mp.dps = 30
 
 name = sys.argv[1]
-args = [a for a in sys.argv[2:] if a != "-v"]
+args = [a for a in sys.argv[2:] if not a.startswith("-")]
+extremal = "T" if "-xT" in sys.argv else "p" if "-xp" in sys.argv else None
 count = int(args[0]) if args else 12
 TOL = float(args[1]) if len(args) > 1 else 1e-4
 MODEL = ("a1", "a2", "aX", "s1", "s2", "epsX", "body1", "body2")
@@ -118,6 +123,7 @@ def dG(p, T, x):
 
 
 worst = {"T": 0, "p": 0, "x": 0}
+xext = uext = 0  # the largest distance in x of a key-22 point from its extremum, and in T or p
 picked = rows if len(rows) <= count else [rows[i * (len(rows) - 1) // (count - 1)] for i in range(count)]
 for r, own in picked:
     setmodel(own)
@@ -126,9 +132,17 @@ for r, own in picked:
     rho = mpf(r[10 + nx])
     if own.get("red", 0):
         T, p, rho = T * own["ref.T"], p * own["ref.p"], rho / own["ref.V"]
-    if key == 2:
+    if key in (2, 22):
         Tc, Vc = findroot(lambda t, v: critical(t, v, x), (T, 1 / rho))
         dev = {"T": abs(Tc / T - 1), "p": abs(P(Vc, Tc, x) / p - 1), "x": 0}
+        if key == 22 and extremal:
+            h, u = mpf("1e-3"), []
+            for xx in (x - h, x, x + h):
+                t, v = findroot(lambda t, v: critical(t, v, xx), (Tc, Vc))
+                u.append(t if extremal == "T" else P(v, t, xx))
+            slope, curv = (u[2] - u[0]) / (2 * h), (u[2] - 2 * u[1] + u[0]) / h**2
+            xext = max(xext, float(abs(slope / curv)))
+            uext = max(uext, float(slope**2 / (2 * abs(curv)) / abs(u[1])))
     elif key == 6:
         pa, xa = findroot(lambda pp, xx: (dG(pp, T, xx), diff(lambda u: dG(pp, T, u), xx)), (p, x))
         dev = {"T": 0, "p": abs(pa / p - 1), "x": abs(xa - x)}
@@ -140,4 +154,7 @@ for r, own in picked:
         print(" ".join(r[:4]), " ".join("%s %.1e" % (k, float(v)) for k, v in dev.items()))
 print("%s: %d points checked; largest deviations: T %.1e, p %.1e, x %.1e (relative, relative, absolute)"
       % (name, len(picked), worst["T"], worst["p"], worst["x"]))
-sys.exit(0 if max(worst.values()) < TOL else 1)
+if extremal:
+    print("largest distance from the extremum of %s: %.1e in x, %.1e in %s (relative)"
+          % (extremal, xext, uext, extremal))
+sys.exit(0 if max(worst.values()) < TOL and uext < 1e-7 else 1)

@@ -384,6 +384,65 @@ TEST_F(Eq, CriticalPointsMeetTheAnalyticConditions) {
            worst[0][0], worst[0][1], worst[0][2], worst[1][0], worst[1][1], worst[1][2]);
 }
 
+// From a start 1% off in the unknown (p or T) of a critical point, and up to x = 0.999, the
+// solve converges to the point of the line near the start: where the start is outside the
+// basin of the conditions on G, a start found on A(V, x) takes over. The root of lowest G is
+// the critical phase, as in the program. Measured: 141 of 160 runs converge; the misses lie
+// next to the pressure maximum of these lines near x = 0.9, where a second, metastable
+// critical point of the same p lies close by, and at x = 0.99 and 0.999 (some rejected as
+// unstable by the numerical fourth derivative there). Every point found is within 6.1e-4 of the truth at its composition (the
+// truncation of the numerical derivatives of G near a pure end) and on the start's branch.
+TEST_F(Eq, CriticalPointFromOnePercentOff) {
+    const double xs[] = {0.999, 0.99, 0.9, 0.5, 0.1};
+    int runs = 0, converged = 0;
+    double worst = 0;
+    for (int eos : {1, 2})
+        for (int rule : {1, 2, 3, 4})
+            for (double x0 : xs) {
+                Model m = unlike(eos, rule);
+                m.install();
+                real T, V, p;
+                ASSERT_TRUE(truecrit(m, x0, &T, &V, &p)) << eos << rule << " " << x0;
+                for (int ft : {0, 1})
+                    for (double f : {0.99, 1.01}) {
+                        setorder(4);
+                        forT = ft;
+                        sortg = sort = 1;
+                        I = {0, 1, 0, 0, 0};
+                        double pp = (double)p * (ft ? f : 1), TT = (double)T * (ft ? 1 : f);
+                        double xx = x0, pp0 = pp, TT0 = TT;
+                        int r = -9;
+                        std::string out = written([&] { r = solvecrit(&pp, &TT, &xx); });
+                        std::string what =
+                            "eos=" + std::to_string(eos) + " rule=" + std::to_string(rule) +
+                            " x=" + std::to_string(x0) + " forT=" + std::to_string(ft) +
+                            " f=" + std::to_string(f);
+                        runs++;
+                        if (r) {
+                            // A failure leaves the start as it was; a point rejected as
+                            // unstable is written back.
+                            bool rejected = r == 1 && count(out, "UNSTABLE") == 1;
+                            EXPECT_TRUE(rejected || (xx == x0 && pp == pp0 && TT == TT0))
+                                << what << "\n"
+                                << out;
+                            continue;
+                        }
+                        converged++;
+                        real T2, V2, p2;
+                        ASSERT_TRUE(truecrit(m, xx, &T2, &V2, &p2)) << what;
+                        double e = std::max(std::fabs(TT / (double)T2 - 1),
+                                            std::fabs(pp / (double)p2 - 1));
+                        EXPECT_LT(e, 1e-3) << what;
+                        EXPECT_LT(std::fabs(xx - x0), 0.05) << what;
+                        worst = std::max(worst, e);
+                    }
+            }
+    EXPECT_GE(converged, 141);
+    printf("critical points from 1%% off: %d of %d runs converge, largest relative error in T or "
+           "p %.2g\n",
+           converged, runs, worst);
+}
+
 // Symmetric species with weak cross attraction (aX = 0.5): at x = 1/2 every odd derivative of
 // A in x vanishes, so d2G/dx2 = A_xx = 4T - 4(1 - aX)/V vanishes at V = (1 - aX)/T. At T = 0.45
 // that phase is mechanically stable, but d4G/dx4 = A_xxxx - 3 A_xxV^2/A_VV < 0: a critical
