@@ -12,6 +12,7 @@
 
 #include "gen/ground.h"
 #include "qor/qor.h"
+#include "qor/qoreq.h"
 #include "qor/qorglob.h"
 #include "qor/qorsys.h"
 
@@ -182,7 +183,11 @@ void tvpline(FILE* f, double T, double* Ttvp) {
         MYERROR(0, "qorres", "Ttvp<=0: current T will be used");
         Tc = T;
     }
-    if (key13(&Vc, &pc, &Tc, 0) != 3) MYERROR(0, "qorres", "key13 does not return 3");
+    if (tvp == 13) {
+        if (key13(&Vc, &pc, &Tc, 0) != 3) MYERROR(0, "qorres", "key13 does not return 3");
+    } else {
+        pc = pcrit(&Vc, &Tc, 0, tvp < 0 ? -tvp : 0);
+    }
     *Ttvp = Tc;
     std::string s;
     double v = Vc / crit.V;
@@ -256,7 +261,7 @@ void write2res(double p, double T, double* Ttvp) {
     bool wanttvp = tvp != 0 && (flags & 0x20);
     // A .tvp file that cannot be opened is reported after the res-file line: an error ends a
     // batch run, and the line must not be lost with it.
-    File tv(wanttvp && tvp == 13 ? tvpfile() : nullptr);
+    File tv(wanttvp ? tvpfile() : nullptr);
 
     if (resprthdr) {
         if (resprtparm) {
@@ -276,14 +281,11 @@ void write2res(double p, double T, double* Ttvp) {
     fputs(line.c_str(), res.f);
     res.close();
 
-    if (wanttvp && tvp == 13 && !tv.f) MYERROR(1, "qorres", "open \"%s\"", fn.c_str());
+    if (wanttvp && !tv.f) MYERROR(1, "qorres", "open \"%s\"", fn.c_str());
     if (tv.f) {
         double local = 0;
         tvpline(tv.f, T, Ttvp ? Ttvp : &local);
         tv.close();
-    } else if (wanttvp && tvp != 13) {
-        MYERROR(1, "qorres", "tvp=%d: numerical pure critical point not available, use tvp=13",
-                tvp);
     }
     snprintf(qor01info, sizeof qor01info, "%c  WRITTEN", 2);
     color(10);
