@@ -6,7 +6,12 @@ Critical points (key 2): the critical conditions of the mixture, written on the 
 energy A(V, x) at fixed T (the spinodal determinant and its derivative along the null vector),
 are solved for T and V at the printed x; T and p must agree with the printed values.
 Azeotropes (key 6): equal Gibbs energy and equal dG/dx of the liquid and gas roots are solved
-for p and x at the printed T. COUNT points spread over the file are checked (default 12).
+for p and x at the printed T; at a pure species (vapour pressure) equal p and G of two roots.
+Two phases (key 5): equal p, mu1 and mu2 solved for both compositions at the printed p and T.
+Three phases (key 7): the three pairs of equal p, mu1 and mu2, solved for p and the
+compositions at the printed T. Critical end points (key 9): the critical conditions of phase x
+with phase y in equilibrium, solved for T, x and y. COUNT points spread over the file are
+checked (default 12).
 Prints the largest relative deviations; exits 1 when one exceeds the tolerance of the
 printed digits.
 """
@@ -51,7 +56,8 @@ def bmix(x):
 
 def A(V, T, x):
     a, b = amix(x), bmix(x)
-    ideal = T * (x * log(x) + (1 - x) * log(1 - x) - log(V - b))
+    mixing = x * log(x) + (1 - x) * log(1 - x) if 0 < x < 1 else 0
+    ideal = T * (mixing - log(V - b))
     if body1 == 1:
         return ideal - a / V
     return ideal + a / (b * sqrt(T)) * log(V / (V + b))
@@ -98,6 +104,28 @@ def dG(p, T, x):
     return A(r[0], T, x) + p * r[0] - A(r[-1], T, x) - p * r[-1]
 
 
+def mu(V, T, x):
+    """p and the chemical potentials of the phase of volume V."""
+    p = P(V, T, x)
+    g = A(V, T, x) + p * V
+    ax = diff(lambda u: A(V, T, u), x)
+    return p, g + (1 - x) * ax, g - x * ax
+
+
+def coexist(T, phases):
+    """Equal p, mu1, mu2 of the phases (V, x), as len(phases) - 1 triples of residuals."""
+    m = [mu(V, T, x) for V, x in phases]
+    return [m[i][k] - m[0][k] for i in range(1, len(m)) for k in range(3)]
+
+
+def pure_vle(T, p, x):
+    r = volumes(p, T, x)
+    def f(pp, vl, vg):
+        return (P(vl, T, x) - pp, P(vg, T, x) - pp,
+                A(vl, T, x) + pp * vl - A(vg, T, x) - pp * vg)
+    return findroot(f, (p, r[0], r[-1]))
+
+
 worst = {"T": 0, "p": 0, "x": 0}
 picked = rows if len(rows) <= count else [rows[i * (len(rows) - 1) // (count - 1)] for i in range(count)]
 for r in picked:
@@ -107,6 +135,46 @@ for r in picked:
     if key == 2:
         Tc, Vc = findroot(lambda t, v: critical(t, v, x), (T, 1 / rho))
         dev = {"T": abs(Tc / T - 1), "p": abs(P(Vc, Tc, x) / p - 1), "x": 0}
+    elif key == 6 and x in (0, 1):
+        pa = pure_vle(T, p, x)[0]
+        dev = {"T": 0, "p": abs(pa / p - 1), "x": 0}
+    elif key == 5:
+        y = mpf(r[9])
+        V = [1 / mpf(v) for v in r[11:13]]
+        def f(xx, vx, yy, vy):
+            res = coexist(T, [(vx, xx), (vy, yy)])
+            return [P(vx, T, xx) - p] + res[:3]
+        xa, _, ya, _ = findroot(f, (x, V[0], y, V[1]))
+        dev = {"T": 0, "p": 0, "x": max(abs(xa - x), abs(ya - y))}
+    elif key == 7:
+        c = [x, mpf(r[9]), mpf(r[10])]
+        V = [1 / mpf(v) for v in r[12:15]]
+        def f(vx, xx, vy, yy, vz, zz):
+            res = coexist(T, [(vx, xx), (vy, yy), (vz, zz)])
+            return res[1:3] + res[4:6] + [res[0], res[3]]
+        sol = findroot(f, (V[0], c[0], V[1], c[1], V[2], c[2]))
+        dev = {"T": 0, "p": abs(P(sol[0], T, sol[1]) / p - 1),
+               "x": max(abs(sol[2 * i + 1] - c[i]) for i in range(3))}
+    elif key == 9:
+        y = mpf(r[9])
+        V = [1 / mpf(v) for v in r[11:13]]
+        cp = [T, V[0]]
+        def crit_at(xx):
+            # The residuals are O(1e-30) at the root, below what findroot verifies.
+            cp[:] = findroot(lambda t, v: critical(t, v, xx), tuple(cp), verify=False,
+                             maxsteps=50)
+            if max(abs(e) for e in critical(cp[0], cp[1], xx)) > mpf(10) ** -20:
+                raise ValueError("no critical point at x=%s" % xx)
+            return cp[0], cp[1]
+        def f(xx, vy, yy):
+            t, vc = crit_at(xx)
+            return coexist(t, [(vc, xx), (vy, yy)])
+        # The printed density of y may be another root: start from the one that coexists.
+        vy0 = min(volumes(p, T, y), key=lambda v: abs(mu(v, T, y)[1] - mu(V[0], T, x)[1]))
+        xa, vy, ya = findroot(f, (x, vy0, y))
+        t, vc = crit_at(xa)
+        dev = {"T": abs(t / T - 1), "p": abs(P(vc, t, xa) / p - 1),
+               "x": max(abs(xa - x), abs(ya - y))}
     elif key == 6:
         pa, xa = findroot(lambda pp, xx: (dG(pp, T, xx), diff(lambda u: dG(pp, T, u), xx)), (p, x))
         dev = {"T": 0, "p": abs(pa / p - 1), "x": abs(xa - x)}
