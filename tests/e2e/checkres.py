@@ -160,9 +160,11 @@ for r in picked:
         V = [1 / mpf(v) for v in r[11:13]]
         cp = [T, V[0]]
         def crit_at(xx):
-            # The residuals are O(1e-30) at the root, below what findroot verifies.
-            cp[:] = findroot(lambda t, v: critical(t, v, xx), tuple(cp), verify=False,
-                             maxsteps=50)
+            # The residuals are O(1e-30) at the root, below what findroot verifies; its damped
+            # Newton step does not return from a start that is already there.
+            if max(abs(e) for e in critical(cp[0], cp[1], xx)) > mpf(10) ** -26:
+                cp[:] = findroot(lambda t, v: critical(t, v, xx), tuple(cp), verify=False,
+                                 maxsteps=8)
             if max(abs(e) for e in critical(cp[0], cp[1], xx)) > mpf(10) ** -20:
                 raise ValueError("no critical point at x=%s" % xx)
             return cp[0], cp[1]
@@ -174,11 +176,14 @@ for r in picked:
             # what is left of mu2.
             t, vc = crit_at(xx)
             pc, m1, m2 = mu(vc, t, xx)
-            other[:] = findroot(lambda vy, yy: (P(vy, t, yy) - pc, mu(vy, t, yy)[1] - m1),
-                                tuple(other))
+            eqs = lambda vy, yy: (P(vy, t, yy) - pc, mu(vy, t, yy)[1] - m1)
+            if max(abs(e) for e in eqs(*other)) > mpf(10) ** -26:
+                other[:] = findroot(eqs, tuple(other), verify=False, maxsteps=8)
             return mu(other[0], t, other[1])[2] - m2
-        xa = findroot(gap, (x, x + mpf(10) ** -5), solver="secant", tol=mpf(10) ** -24)
-        gap(xa)
+        xa = findroot(gap, (x, x + mpf(10) ** -5), solver="secant", tol=mpf(10) ** -40,
+                      maxsteps=8, verify=False)
+        if abs(gap(xa)) > mpf(10) ** -20:
+            raise ValueError("no critical end point near x=%s" % x)
         t, vc = cp
         ya = other[1]
         dev = {"T": abs(t / T - 1), "p": abs(P(vc, t, xa) / p - 1),
