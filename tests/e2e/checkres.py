@@ -10,7 +10,9 @@ for p and x at the printed T; at a pure species (vapour pressure) equal p and G 
 Two phases (key 5): equal p, mu1 and mu2 solved for both compositions at the printed p and T.
 Three phases (key 7): the three pairs of equal p, mu1 and mu2, solved for p and the
 compositions at the printed T. Critical end points (key 9): the critical conditions of phase x
-with phase y in equilibrium, solved for T, x and y. COUNT points spread over the file are
+with phase y in equilibrium, solved for T, x and y. Critical azeotropes (key 3 in the mixture):
+the critical conditions and dP/dx = 0. Azeotropic end points (key 8 at a pure species): equal
+G of two roots and a zero slope of their difference into the mixture. COUNT points spread over the file are
 checked (default 12).
 Prints the largest relative deviations; exits 1 when one exceeds the tolerance of the
 printed digits.
@@ -135,6 +137,22 @@ for r in picked:
     if key == 2:
         Tc, Vc = findroot(lambda t, v: critical(t, v, x), (T, 1 / rho))
         dev = {"T": abs(Tc / T - 1), "p": abs(P(Vc, Tc, x) / p - 1), "x": 0}
+    elif key == 3 and 0 < x < 1:
+        # Critical azeotrope: the critical conditions and dP/dx = 0 at fixed V and T.
+        def f(t, v, xx):
+            return list(critical(t, v, xx)) + [diff(lambda u: P(v, t, u), xx)]
+        t, vc, xa = findroot(f, (T, 1 / rho, x), verify=False, maxsteps=12)
+        if max(abs(e) for e in f(t, vc, xa)) > mpf(10) ** -20:
+            raise ValueError("no critical azeotrope near x=%s" % x)
+        dev = {"T": abs(t / T - 1), "p": abs(P(vc, t, xa) / p - 1), "x": abs(xa - x)}
+    elif key == 8 and x in (0, 1):
+        # Azeotropic end point: equal G of the two roots of the pure species, and the slope
+        # of Delta G into the mixture is zero.
+        side = 1 if x == 0 else -1
+        def f(pp, t):
+            return dG(pp, t, x), diff(lambda u: dG(pp, t, u), x, direction=side)
+        pa, ta = findroot(f, (p, T))
+        dev = {"T": abs(ta / T - 1), "p": abs(pa / p - 1), "x": 0}
     elif key == 6 and x in (0, 1):
         pa = pure_vle(T, p, x)[0]
         dev = {"T": 0, "p": abs(pa / p - 1), "x": 0}
