@@ -14,7 +14,8 @@ with phase y in equilibrium, solved for T, x and y. Critical azeotropes (key 3 i
 the critical conditions and dP/dx = 0. Azeotropic end points (key 8 at a pure species): equal
 G of two roots and a zero slope of their difference into the mixture. COUNT points spread over the file are
 checked (default 12).
-Prints the largest relative deviations; exits 1 when one exceeds the tolerance of the
+Model parameters shown in the columns of a data line (a line of the global diagram) are taken
+from it. Prints the largest relative deviations; exits 1 when one exceeds the tolerance of the
 printed digits.
 """
 import sys
@@ -28,8 +29,12 @@ count = int(args[0]) if args else 12
 TOL = float(args[1]) if len(args) > 1 else 1e-4
 par = {}
 rows = []
+columns = []  # the parameter names of columns 5 to 8, from the column header
 for line in open(name):
-    if line.startswith("#"):
+    if line.startswith("#k") and "-T-" in line:
+        names = [w for w in line[2:].replace("=", "-").split("-") if w]
+        columns = names[3:7]
+    elif line.startswith("#"):
         toks = line[1:].replace("=", " ").split()
         for i in range(0, len(toks) - 1, 2):
             try:
@@ -131,6 +136,11 @@ def pure_vle(T, p, x):
 worst = {"T": 0, "p": 0, "x": 0}
 picked = rows if len(rows) <= count else [rows[i * (len(rows) - 1) // (count - 1)] for i in range(count)]
 for r in picked:
+    # A line of the global diagram moves the model parameters shown in the columns.
+    for c, v in zip(columns, r[4:8]):
+        if c in ("a1", "a2", "aX", "s1", "s2", "epsX"):
+            globals()[c] = mpf(v)
+    V1, V2 = pi / 6 * s1**3, pi / 6 * s2**3
     key, T, p, x = int(r[0]), mpf(r[1]), mpf(r[2]), mpf(r[3])
     nx = int(r[8])
     rho = mpf(r[10 + nx])

@@ -3,7 +3,8 @@
 # followed until a step goes past its critical end point (the step fails, the state is restored,
 # the line stops), then the end point by key 9 from the last point; the critical azeotrope
 # (key 3) at the end of an azeotropic line followed up in T, and the azeotropic end point at a
-# pure species (key 8) at the end of one followed down. The points are checked by an
+# pure species (key 8) at the end of one followed down; a line of critical end points in the
+# global diagram (aX stepped). The points are checked by an
 # independent high-precision solver. Arguments: the program, the source tree.
 set -u
 qor=$(realpath "$1")
@@ -34,6 +35,14 @@ session three 'a2=1.1 aX=0.7 s2=1 body1=1 body2=1 sort=1' \
 awk '$1 == 7 { n++; t = $2 } $1 == 9 { e = $2; k = n } END { exit !(n >= 25 && k == n && e > t && e < 1.005 * t) }' \
   three.res || { echo "FAIL: the line does not stop next to its end point"; fail=1; }
 $py "$src/tests/e2e/checkres.py" three.res 40 1e-5 || { echo "FAIL: three-phase points"; fail=1; }
+
+# The line of critical end points in the global diagram: aX stepped by 1%.
+session cepline 'a2=1.1 aX=0.7 s2=1 body1=1 body2=1 sort=0 I.x=0 I.y=1' \
+  'x=0.4304227 y=0.5761674 T=0.4005862 p=0.0451928 forT=0 diagram=3 trace=3 solve=2' \
+  'key=9 line=8 pred=-1 q=1.01 res=1;'
+awk '$1 == 9 { n++; a = $5 } END { exit !(n == 8 && a > 0.758 && a < 0.759) }' cepline.res ||
+  { echo "FAIL: the line of end points does not reach aX=0.7585"; fail=1; }
+$py "$src/tests/e2e/checkres.py" cepline.res 8 1e-5 || { echo "FAIL: end points"; fail=1; }
 
 session critaz 'a2=1.05 aX=0.9 s2=1.05 body1=1 body2=1' \
   'x=0.382150815523 T=0.45 p=0.067418397196 diagram=2 forT=1' \
