@@ -66,7 +66,8 @@ struct Secant {
     int j;            // steps no larger than e in a row, less one
     int i;            // evaluations so far
     Secant(double u0, double tol) : u(u0 + tol), e(tol), s(2 * tol), Fprev(0), k(0), j(-2), i(0) {}
-    // Takes F at u and moves u. False when F or the step is not a number: no convergence.
+    // Takes F at u and moves u. False when F or the step is not a number, or the scale e is
+    // not positive: no convergence.
     bool step(double F);
     bool converged(int need) const { return j >= need; }
 };

@@ -12,7 +12,8 @@
 #include "qor/qorsys.h"
 
 bool Secant::step(double F) {
-    if (!std::isfinite(F)) return false;
+    // Without a positive scale (a start at zero) every step would count as small.
+    if (!std::isfinite(F) || !(e > 0)) return false;
     j++;
     if (F == Fprev) {
         s = -1.618 * s;
@@ -116,7 +117,7 @@ int findbump(int root, double* z, double p, double T, int count) {
         for (auto& b : t) {
             if (b.count) continue;
             *z = b.x;
-            if (j > (bump + 1) * count) return 1;
+            if (j > (bump + 1LL) * count) return 1;
             if (!inrange(b.x)) return 2;
             b.f = height(root, p, T, b.x);
             b.count = 1;

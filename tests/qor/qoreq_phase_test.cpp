@@ -92,6 +92,9 @@ TEST(Secant, ConvergesOnlyOnSmallSteps) {
     Secant nan(1, 1e-3);
     EXPECT_FALSE(nan.step(std::nan("")));
     EXPECT_FALSE(nan.converged(0));
+    // A start at zero has no scale: no step counts as small.
+    Secant zero(0, 0);
+    EXPECT_FALSE(zero.step(1));
     Secant flat(1, 1e-3);
     for (int i = 0; i < 50; i++) {
         if (!flat.step(0.5)) break;
@@ -209,6 +212,12 @@ TEST_F(Phase, VapourPressureFailures) {
     p = 0.015;
     EXPECT_EQ(VLE(&p, &T, 0), 2);
     EXPECT_EQ(p, 0.015);
+    // A start at p = 0 has no step scale; it must not converge where it stands.
+    maxit = 25;
+    p = 0;
+    int r = VLE(&p, &T, 0);
+    EXPECT_NE(r, 0);
+    EXPECT_EQ(p, 0);
 }
 
 // ---- A further phase relative to a tangent -----------------------------------------------
