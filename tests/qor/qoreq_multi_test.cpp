@@ -83,8 +83,11 @@ TEST_F(Multi, ThreePhasePointHasThreeEqualPairs) {
         EXPECT_NE(out.find("----- x="), std::string::npos);
         const double ph[3] = {x, y, z};
         const bool gas[3] = {false, false, true};
-        // The outer secant stops on steps of eps in p or T: mu moves by V dp (or S dT).
-        EXPECT_LT(mugap(weak(), p, T, ph, gas, 3), 50 * eps) << c.forT;
+        // The outer secant stops on steps below eps in p or T: mu moves by V dp (or S dT),
+        // and the last step leaves far less (measured 7e-11).
+        EXPECT_LT(mugap(weak(), p, T, ph, gas, 3), eps) << c.forT;
+        printf("three phases (forT=%d), largest difference of mu1 or mu2: %.2Lg\n", c.forT,
+               mugap(weak(), p, T, ph, gas, 3));
         EXPECT_LT(x, 0.2);
         EXPECT_GT(y, 0.8);
     }
@@ -139,8 +142,10 @@ TEST_F(Multi, CriticalEndPoint) {
     EXPECT_LT(std::fabs(d[3]), 1e-4 * s / (x * (1 - x)));
     const double ph[2] = {x, y};
     const bool gas[2] = {false, true};
-    EXPECT_LT(mugap(weak(), p, T, ph, gas, 2), 50 * eps);
+    EXPECT_LT(mugap(weak(), p, T, ph, gas, 2), 10 * eps);  // measured 2.5e-9
     EXPECT_GT(y - x, 0.1);
+    printf("critical end point: d2G %.2Lg d3G %.2Lg (scale %.3Lg), mu difference %.2Lg\n",
+           d[2], d[3], s, mugap(weak(), p, T, ph, gas, 2));
 }
 
 TEST_F(Multi, EndPointFailuresJump) {

@@ -117,6 +117,7 @@ const PECase peCases[] = {
 };
 
 TEST_F(Phase, TwoPhasesHaveEqualChemicalPotentials) {
+    real worst = 0;
     for (const PECase& c : peCases) {
         Model m = mixture(c.eos, c.rule, c.a2, c.aX, c.s2);
         m.install();
@@ -126,9 +127,12 @@ TEST_F(Phase, TwoPhasesHaveEqualChemicalPotentials) {
         std::string what = "eos " + std::to_string(c.eos) + " rule " + std::to_string(c.rule);
         ASSERT_EQ(r, 0) << what << "\n" << out;
         EXPECT_GT(std::fabs(x - y), 0.01) << what;
-        // The steps stop at x(1 - x) eps; mu moves by d2G/dx2 (O(1..10)) times that.
-        EXPECT_LT(mugap(m, c.p, c.T, x, y), 50 * eps) << what << " x " << x << " y " << y;
+        // The steps stop below x(1 - x) eps, and the last secant step leaves far less:
+        // measured 4e-12. mu moves by d2G/dx2 (O(1..10)) times the error of x.
+        EXPECT_LT(mugap(m, c.p, c.T, x, y), eps) << what << " x " << x << " y " << y;
+        worst = std::max(worst, mugap(m, c.p, c.T, x, y));
     }
+    printf("two phases, largest difference of mu1 or mu2: %.2Lg\n", worst);
 }
 
 TEST_F(Phase, TwoPhaseFailuresKeepTheStart) {
@@ -159,6 +163,7 @@ TEST_F(Phase, TwoPhaseFailuresKeepTheStart) {
 // ---- Vapour pressure of a pure species ---------------------------------------------------
 
 TEST_F(Phase, VapourPressureHasEqualG) {
+    real worst = 0;  // |G_l - G_g| / ((Vg - Vl) p): the relative error of p
     for (int eos : {1, 2})
         for (double xe : {0.0, 1.0})
             for (int ft : {0, 1}) {
@@ -181,10 +186,13 @@ TEST_F(Phase, VapourPressureHasEqualG) {
                 std::vector<real> V = trueroots(m, p, T, xe);
                 ASSERT_GE(V.size(), 2u) << what;
                 real dG = purefree(m, p, T, xe, V.front()) - purefree(m, p, T, xe, V.back());
-                // dG/dp = Vg - Vl: the tolerance is a relative error of p of 10 eps.
-                EXPECT_LT(std::fabs(dG), 10 * eps * p * (V.back() - V.front())) << what;
+                // dG/dp = Vg - Vl: the tolerance is a relative error of p of eps (measured
+                // 1.4e-11: the secant stops one step after the step fell below eps).
+                EXPECT_LT(std::fabs(dG), eps * p * (V.back() - V.front())) << what;
+                worst = std::max(worst, std::fabs(dG) / (p * (V.back() - V.front())));
                 EXPECT_EQ(nv, 2) << what;  // the display record holds both roots
             }
+    printf("vapour pressures, largest relative error of p: %.2Lg\n", worst);
 }
 
 TEST_F(Phase, VapourPressureFailures) {
