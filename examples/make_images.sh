@@ -19,5 +19,8 @@ image vdw_typeI  'a2=2.5 aX=1 s2=1.3 body1=1 body2=1 x=0.99 T=0.5661344216 p=0.1
 image rk_additive 'a2=2.5 aX=1 s2=1.3 body1=2 body2=3 x=0.97 T=0.5355767560 p=0.0875377177 diagram=2 forT=1'
 image vdw_gasgas 'a2=2 aX=0.5 s2=1 body1=1 body2=1 x=0.03 T=1.1195475438 p=0.2907556250 diagram=2 forT=1'
 image vdw_azeotrope 'a2=1.05 aX=0.9 s2=1.05 body1=1 body2=1 x=0.382150815523 T=0.45 p=0.067418397196 diagram=2 forT=1'
+image vdw_vapour 'a2=1 aX=1 s2=1 body1=1 body2=1 x=0 T=0.3 p=0.0055 diagram=2 forT=1'
+image vdw_threephase 'a2=1.1 aX=0.7 s2=1 body1=1 body2=1 sort=1 x=0.11 y=0.87 z=0.6 T=0.35 p=0.0224 diagram=2 forT=1'
+image vdw_Tx 'a2=1.2 aX=1 s2=1 body1=1 body2=1 sort=1 x=0.968 y=0.980 T=0.451 p=0.05 diagram=0'
 # The state under which examples/picture draws a res-file: the cross far from any line.
 image picture 'a2=2.5 aX=1 s2=1.3 body1=1 body2=1 x=0.5 T=0.001 p=0.0001 diagram=2 forT=0 history=0'

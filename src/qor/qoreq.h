@@ -54,3 +54,64 @@ int solveaz(double* p, double* T, double* x);
 int critaz(double* V, double* T, double* x, double p);
 // Azeotrope that ends at the pure species x (0 or 1): the solver's code.
 int azendvle(double* p, double* T, double x);
+
+// ---- The one-variable secant search of the solvers below ------------------------------------
+// Solves F(u) = 0 from u0 on the tolerance scale e: the first trials are u0 + e and u0 - e, a
+// step is the secant slope smoothed with the previous one, and convergence is one (need = 0)
+// or two (need = 1) successive steps no larger than e. The caller bounds the trials by i.
+struct Secant {
+    double u;         // the next trial value
+    double e;         // tolerance scale
+    double s;         // the last step
+    double Fprev;     // F at the previous trial
+    double k;         // smoothed inverse slope
+    int j;            // steps no larger than e in a row, less one
+    int i;            // evaluations so far
+    Secant(double u0, double tol) : u(u0 + tol), e(tol), s(2 * tol), Fprev(0), k(0), j(-2), i(0) {}
+    // Takes F at u and moves u. False when F or the step is not a number, or the scale e is
+    // not positive: no convergence.
+    bool step(double F);
+    bool converged(int need) const { return j >= need; }
+};
+
+// ---- Phase equilibria (0 on success; the caller's values change only then) -----------------
+// Two phases x (root I.x) and y (root I.y) on one tangent at p, T. 1 solver failure; 2 the
+// trivial solution x = y; 3 unstable and rejected; 4 stable and rejected (stable = -1).
+int phaseequilibrium(double p, double T, double* x, double* y);
+// Equal G of the roots I.x and I.xx at the fixed composition x: *p (forT) or *T moves.
+// 1 fewer than two roots; 2 iteration limit, bound or a value that is not a number.
+int VLE(double* p, double* T, double x);
+// Moves *z to the minimum of the height of root `root` above tang, by bump. 1 budget used up
+// or no number; 2 the composition left [Eps.xlo, Eps.xhi] (*z holds it).
+int findbump(int root, double* z, double p, double T, int count);
+// tang through the outermost of the first count phases (x, I.x), (y, I.y), (z, I.z), (w, I.w);
+// tang.x = x.
+void resettang(double p, double T, int count, double x, double y, double z, double w);
+// Three phases x, y, z on one tangent; *p (forT) or *T moves. 1 iteration limit or no phase z;
+// 3 bound of p or T reached; 4 two phases are one; 5 unstable; 6 stable and rejected; 7 the
+// two-phase solve failed.
+int triplepoint(double* p, double* T, double* x, double* y, double* z);
+// Four phases; p moves and the three-phase point solves T. 1 iteration limit or no phase w;
+// 2 no three-phase point; 4 phase w is one of the others.
+int quadruplepoint(double* p, double* T, double* x, double* y, double* z, double* w);
+// The height of phase y above the tangent at the critical (critical = 1) or azeotropic (0)
+// point solved from the current values; a point that cannot be found jumps.
+double solve89(int critical, double* p, double* T, double* x, double* y);
+// The end point where phase y touches the tangent of that point: 0 success, 1 failure.
+int Solve89(int critical, double* p, double* T, double* x, double* y);
+// The height of phase w above the tangent of the three-phase point solved from the values.
+double solveqp(double* p, double* T, double* x, double* y, double* z, double* w);
+
+// ---- Pure species, cusps and crossings -----------------------------------------------------
+// 1 when P(V) at T, x has a region of rising pressure with volume; then the density there
+// goes into rholoop.
+int isloop(double T, double x);
+extern double rholoop;  // density of the last loop that isloop found (written by isloop only)
+// Critical point of the pure species x (0 or 1) from *V, *T: bracketing by loops unless
+// |mp| = 1, then dP/dV = d2P/dV2 = 0. Returns the critical pressure; failure jumps.
+double pcrit(double* V, double* T, double x, int mp);
+// Azeotrope with also d2(Delta)/dx2 = 0. 1 iteration limit; 2 solver failure.
+int azcusp(double* p, double* T, double* x);
+// The p-T crossing of the line at x (critical if critical_x, else azeotropic) with the line at
+// y. 1 iteration limit; 2 a point solver failed.
+int CorAxCorA(int critical_x, int critical_y, double* p, double* T, double* x, double* y);

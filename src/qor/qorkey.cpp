@@ -180,6 +180,26 @@ void viewerpicture() {
     if (n > 0) prt("%d points drawn into \"%s\"", n, name.c_str());
 }
 
+// Key 33: the critical point of a pure species becomes the reference of the reduced units.
+int key33() {
+    if (x != 0 && x != 1) {
+        MYERROR(1, "qorkey", "must x=0 or 1");
+        return -1;
+    }
+    p = pcrit(vs, &T, x, minpar);
+    ref.p = p;
+    ref.V = vs[0];
+    ref.T = T;
+    if (red) crit = ref;
+    color(13);
+    putline('#', 42);
+    prt("(ref.p,ref.T,ref.V) set to CP of species %.0f%s", 2 - x,
+        red ? "" : " select red=1 to use it as the reference!");
+    putline('#', 42);
+    key = 3;
+    return 0;
+}
+
 // Ends the program after the image is saved: keys -99 and -9.
 [[noreturn]] void saveandexit() {
     writeimage(1);
@@ -292,20 +312,31 @@ int SwitchKey() {
         return 0;
     }
     case 3:
-        if (x == 0 || x == 1) break;  // the pure species' critical point is not built here
+        if (x == 0 || x == 1) {
+            p = pcrit(vs, &T, x, minpar);
+            return 0;
+        }
         if (critaz(vs, &T, &x, p)) return -1;
         p = P(vs[0], T, x);
         return 0;
+    case 33:
+        return key33();
     case 4:
         return 0;  // the current state counts as a computed point
+    case 5:
+        return phaseequilibrium(p, T, &x, &y) ? -1 : 0;
     case 6:
         setIaz(p, T, x, 1, vs);
-        if (x == 0 || x == 1) break;  // the pure species' vapour pressure is not built here
+        if (x == 0 || x == 1) return VLE(&p, &T, x) ? -1 : 0;
         return key6();
+    case 7:
+        return triplepoint(&p, &T, &x, &y, &z) ? -1 : 0;
     case 8:
         setIaz(p, T, x, 1, vs);
-        if (x != 0 && x != 1) break;  // the mixture's end points are not built here
-        return azendvle(&p, &T, x) ? -1 : 0;
+        if (x == 0 || x == 1) return azendvle(&p, &T, x) ? -1 : 0;
+        return Solve89(0, &p, &T, &x, &y) ? -1 : 0;
+    case 9:
+        return Solve89(1, &p, &T, &x, &y) ? -1 : 0;
     case 10: {
         double P1 = Pd(vs[0], T, x), P0 = P(vs[0], T, x);
         prt("P=%-.12g  -dA/dV=%-.12g  rel.err=%g", P0, P1, (P1 - P0) / P0);
@@ -320,11 +351,20 @@ int SwitchKey() {
         // Success makes key 3, which refines the point numerically next time.
         key = key13(&vs[0], &p, &T, x);
         return key == 13 ? -1 : 0;
+    case 17:
+        return quadruplepoint(&p, &T, &x, &y, &z, &w) ? -1 : 0;
     case 20:
         key = key20(vs[0], T);
         return 1;
     case 22:
         return key22();
+    case 34:
+        return azcusp(&p, &T, &x) ? -1 : 0;
+    case 80:
+    case 81:
+    case 82:
+    case 83:
+        return CorAxCorA(key & 2, key & 1, &p, &T, &x, &y) ? -1 : 0;
     case 99:
         help();
         restore();

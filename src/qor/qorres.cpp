@@ -13,6 +13,7 @@
 #include "gen/ground.h"
 #include "gen/wfile.h"
 #include "qor/qor.h"
+#include "qor/qoreq.h"
 #include "qor/qorglob.h"
 #include "qor/qorsys.h"
 
@@ -269,7 +270,11 @@ void tvpline(FILE* f, double T, double* Ttvp) {
         MYERROR(0, "qorres", "Ttvp<=0: current T will be used");
         Tc = T;
     }
-    if (key13(&Vc, &pc, &Tc, 0) != 3) MYERROR(0, "qorres", "key13 does not return 3");
+    if (tvp == 13) {
+        if (key13(&Vc, &pc, &Tc, 0) != 3) MYERROR(0, "qorres", "key13 does not return 3");
+    } else {
+        pc = pcrit(&Vc, &Tc, 0, tvp < 0 ? -tvp : 0);
+    }
     *Ttvp = Tc;
     std::string s;
     double v = Vc / crit.V;
@@ -346,7 +351,7 @@ void write2res(double p, double T, double* Ttvp) {
     bool wanttvp = tvp != 0 && (flags & 0x20);
     // A .tvp file that cannot be opened is reported after the res-file line: an error ends a
     // batch run, and the line must not be lost with it.
-    File tv(wanttvp && tvp == 13 ? tvpfile() : nullptr);
+    File tv(wanttvp ? tvpfile() : nullptr);
     int tverr = tv.f ? 0 : errno;
     long tvstart = wstart(tv.f);
 
@@ -374,15 +379,11 @@ void write2res(double p, double T, double* Ttvp) {
         return;
     }
 
-    if (wanttvp && tvp == 13 && !tv.f)
-        MYERROR(1, "qorres", "open \"%s\": %s", fn.c_str(), strerror(tverr));
+    if (wanttvp && !tv.f) MYERROR(1, "qorres", "open \"%s\": %s", fn.c_str(), strerror(tverr));
     if (tv.f) {
         double local = 0;
         tvpline(tv.f, T, Ttvp ? Ttvp : &local);
         if (!endwrite(tv.release(), fn.c_str(), tvstart)) return;
-    } else if (wanttvp && tvp != 13) {
-        MYERROR(1, "qorres", "tvp=%d: numerical pure critical point not available, use tvp=13",
-                tvp);
     }
     snprintf(qor01info, sizeof qor01info, "%c  WRITTEN", 2);
     color(10);

@@ -11,8 +11,16 @@ be extremal along the line there: the critical points at x -+ 1e-3, solved the s
 its slope and curvature, hence the distance in x to the extremum and how far T (p) at the
 printed x lies from the extremal value, which must be below 1e-7 of it.
 Azeotropes (key 6): equal Gibbs energy and equal dG/dx of the liquid and gas roots are solved
-for p and x at the printed T. COUNT points spread over the file are checked (default 12).
-Prints the largest relative deviations; exits 1 when one exceeds the tolerance of the
+for p and x at the printed T; at a pure species (vapour pressure) equal p and G of two roots.
+Two phases (key 5): equal p, mu1 and mu2 solved for both compositions at the printed p and T.
+Three phases (key 7): the three pairs of equal p, mu1 and mu2, solved for p and the
+compositions at the printed T. Critical end points (key 9): the critical conditions of phase x
+with phase y in equilibrium, solved for T, x and y. Critical azeotropes (key 3 in the mixture):
+the critical conditions and dP/dx = 0. Azeotropic end points (key 8 at a pure species): equal
+G of two roots and a zero slope of their difference into the mixture. COUNT points spread over the file are
+checked (default 12).
+Model parameters shown in the columns of a data line (a line of the global diagram) are taken
+from it. Prints the largest relative deviations; exits 1 when one exceeds the tolerance of the
 printed digits.
 """
 import sys
@@ -75,7 +83,8 @@ def bmix(x):
 
 def A(V, T, x):
     a, b = amix(x), bmix(x)
-    ideal = T * (x * log(x) + (1 - x) * log(1 - x) - log(V - b))
+    mixing = 0 if x == 0 or x == 1 else x * log(x) + (1 - x) * log(1 - x)
+    ideal = T * (mixing - log(V - b))
     if body1 == 1:
         return ideal - a / V
     return ideal + a / (b * sqrt(T)) * log(V / (V + b))
@@ -122,6 +131,28 @@ def dG(p, T, x):
     return A(r[0], T, x) + p * r[0] - A(r[-1], T, x) - p * r[-1]
 
 
+def mu(V, T, x):
+    """p and the chemical potentials of the phase of volume V."""
+    p = P(V, T, x)
+    g = A(V, T, x) + p * V
+    ax = diff(lambda u: A(V, T, u), x)
+    return p, g + (1 - x) * ax, g - x * ax
+
+
+def coexist(T, phases):
+    """Equal p, mu1, mu2 of the phases (V, x), as len(phases) - 1 triples of residuals."""
+    m = [mu(V, T, x) for V, x in phases]
+    return [m[i][k] - m[0][k] for i in range(1, len(m)) for k in range(3)]
+
+
+def pure_vle(T, p, x):
+    r = volumes(p, T, x)
+    def f(pp, vl, vg):
+        return (P(vl, T, x) - pp, P(vg, T, x) - pp,
+                A(vl, T, x) + pp * vl - A(vg, T, x) - pp * vg)
+    return findroot(f, (p, r[0], r[-1]))
+
+
 worst = {"T": 0, "p": 0, "x": 0}
 xext = uext = 0  # the largest distance in x of a key-22 point from its extremum, and in T or p
 picked = rows if len(rows) <= count else [rows[i * (len(rows) - 1) // (count - 1)] for i in range(count)]
@@ -143,6 +174,75 @@ for r, own in picked:
             slope, curv = (u[2] - u[0]) / (2 * h), (u[2] - 2 * u[1] + u[0]) / h**2
             xext = max(xext, float(abs(slope / curv)))
             uext = max(uext, float(slope**2 / (2 * abs(curv)) / abs(u[1])))
+    elif key == 3 and 0 < x < 1:
+        # Critical azeotrope: the critical conditions and dP/dx = 0 at fixed V and T.
+        def f(t, v, xx):
+            return list(critical(t, v, xx)) + [diff(lambda u: P(v, t, u), xx)]
+        t, vc, xa = findroot(f, (T, 1 / rho, x), verify=False, maxsteps=12)
+        if max(abs(e) for e in f(t, vc, xa)) > mpf(10) ** -20:
+            raise ValueError("no critical azeotrope near x=%s" % x)
+        dev = {"T": abs(t / T - 1), "p": abs(P(vc, t, xa) / p - 1), "x": abs(xa - x)}
+    elif key == 8 and x in (0, 1):
+        # Azeotropic end point: equal G of the two roots of the pure species, and the slope
+        # of Delta G into the mixture is zero.
+        side = 1 if x == 0 else -1
+        def f(pp, t):
+            return dG(pp, t, x), diff(lambda u: dG(pp, t, u), x, direction=side)
+        pa, ta = findroot(f, (p, T))
+        dev = {"T": abs(ta / T - 1), "p": abs(pa / p - 1), "x": 0}
+    elif key == 6 and x in (0, 1):
+        pa = pure_vle(T, p, x)[0]
+        dev = {"T": 0, "p": abs(pa / p - 1), "x": 0}
+    elif key == 5:
+        y = mpf(r[9])
+        V = [1 / mpf(v) for v in r[11:13]]
+        def f(xx, vx, yy, vy):
+            res = coexist(T, [(vx, xx), (vy, yy)])
+            return [P(vx, T, xx) - p] + res[:3]
+        xa, _, ya, _ = findroot(f, (x, V[0], y, V[1]))
+        dev = {"T": 0, "p": 0, "x": max(abs(xa - x), abs(ya - y))}
+    elif key == 7:
+        c = [x, mpf(r[9]), mpf(r[10])]
+        V = [1 / mpf(v) for v in r[12:15]]
+        def f(vx, xx, vy, yy, vz, zz):
+            res = coexist(T, [(vx, xx), (vy, yy), (vz, zz)])
+            return res[1:3] + res[4:6] + [res[0], res[3]]
+        sol = findroot(f, (V[0], c[0], V[1], c[1], V[2], c[2]))
+        dev = {"T": 0, "p": abs(P(sol[0], T, sol[1]) / p - 1),
+               "x": max(abs(sol[2 * i + 1] - c[i]) for i in range(3))}
+    elif key == 9:
+        y = mpf(r[9])
+        V = [1 / mpf(v) for v in r[11:13]]
+        cp = [T, V[0]]
+        def crit_at(xx):
+            # The residuals are O(1e-30) at the root, below what findroot verifies; its damped
+            # Newton step does not return from a start that is already there.
+            if max(abs(e) for e in critical(cp[0], cp[1], xx)) > mpf(10) ** -26:
+                cp[:] = findroot(lambda t, v: critical(t, v, xx), tuple(cp), verify=False,
+                                 maxsteps=8)
+            if max(abs(e) for e in critical(cp[0], cp[1], xx)) > mpf(10) ** -20:
+                raise ValueError("no critical point at x=%s" % xx)
+            return cp[0], cp[1]
+        # The printed density of y may be another root: start from the one that coexists.
+        vy0 = min(volumes(p, T, y), key=lambda v: abs(mu(v, T, y)[1] - mu(V[0], T, x)[1]))
+        other = [vy0, y]
+        def gap(xx):
+            # At the critical point of composition xx: the phase y of equal p and mu1, and
+            # what is left of mu2.
+            t, vc = crit_at(xx)
+            pc, m1, m2 = mu(vc, t, xx)
+            eqs = lambda vy, yy: (P(vy, t, yy) - pc, mu(vy, t, yy)[1] - m1)
+            if max(abs(e) for e in eqs(*other)) > mpf(10) ** -26:
+                other[:] = findroot(eqs, tuple(other), verify=False, maxsteps=8)
+            return mu(other[0], t, other[1])[2] - m2
+        xa = findroot(gap, (x, x + mpf(10) ** -5), solver="secant", tol=mpf(10) ** -40,
+                      maxsteps=8, verify=False)
+        if abs(gap(xa)) > mpf(10) ** -20:
+            raise ValueError("no critical end point near x=%s" % x)
+        t, vc = cp
+        ya = other[1]
+        dev = {"T": abs(t / T - 1), "p": abs(P(vc, t, xa) / p - 1),
+               "x": max(abs(xa - x), abs(ya - y))}
     elif key == 6:
         pa, xa = findroot(lambda pp, xx: (dG(pp, T, xx), diff(lambda u: dG(pp, T, u), xx)), (p, x))
         dev = {"T": 0, "p": abs(pa / p - 1), "x": abs(xa - x)}

@@ -35,6 +35,15 @@ run vdw_typeI 63 0.97 1 0 0.03 1e-4         # from near species 1 to near specie
 run rk_additive 170 0.95 1 0 0.05 1e-4       # switches from steps in T to steps in p
 run vdw_gasgas 400 0 0.05 0.45 0.55 1e-4     # up to 60 times the critical pressure of species 2
 run vdw_azeotrope 40 0.37 0.39 0.38 0.40 1e-5
+run vdw_vapour 64 0 0 0 0 1e-4               # the vapour pressure of species 2 up to Tr 0.993
+run vdw_threephase 30 0.11 0.13 0.42 0.44 1e-5  # to its upper critical end point
+run vdw_Tx 60 0.93 0.96 0.1 0.13 1e-5         # liquid from x 0.95 to 0.12 at p 0.05
+# The pure critical point (key 3) is the closed form of a = s = 1: Tc = 8/(27 pi/6).
+awk '$1 == 3 { found = 1; ok = ($2 - 0.5658842 < 2e-7 && 0.5658842 - $2 < 2e-7 && $3 == "0.1350949") }
+     END { exit !(found && ok) }' vdw_vapour.res || { echo "FAIL: vdw_vapour critical point"; fail=1; }
+# The three-phase line stops within 0.5% in T of the end point that key 9 computes.
+awk '$1 == 7 { t = $2 } $1 == 9 { e = $2 } END { exit !(e > t && e < 1.005 * t) }' \
+  vdw_threephase.res || { echo "FAIL: vdw_threephase does not reach its end point"; fail=1; }
 grep -q "forT=0" rk_additive.prt || { echo "FAIL: rk_additive did not switch to steps in p"; fail=1; }
 grep -q "forT=0" vdw_gasgas.prt || { echo "FAIL: vdw_gasgas did not switch to steps in p"; fail=1; }
 awk '$1 == 2 && $3 > 4 { high = 1 } END { exit !high }' vdw_gasgas.res ||

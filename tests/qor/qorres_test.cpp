@@ -485,30 +485,42 @@ TEST(ResDeathTest, TvpFile) {
     EXPECT_EXIT(run("run", "run.tvp"), ::testing::ExitedWithCode(42), "tvp ok");
 }
 
-// tvp values other than 13 ask for a numerical pure critical point that is not available:
-// an error after the res-file line; no .tvp file.
-TEST(ResDeathTest, TvpWithoutClosedForm) {
-    EXPECT_EXIT(
-        {
-            resetmodel();
-            setparms();
-            feedstdin("i\n");
-            initscroll(1 << 16);
-            char tmpl[] = "/tmp/qorresXXXXXX";
-            if (!mkdtemp(tmpl) || chdir(tmpl)) exit(3);
-            resfile = strdup("run.res");
-            tvp = 1;
-            key = 12;
-            write2res(0.3, 1.5, &Ttvp);
-            bool ok = strstr(_S_buf,
-                             "tvp=1: numerical pure critical point not available, use tvp=13") &&
-                      strstr(_S_buf, "WRITTEN") && datalines(readfile("run.res")).size() == 1 &&
-                      readfile("run.tvp") == "<none>";
-            std::filesystem::remove_all(tmpl);
-            fprintf(stderr, ok ? "went on" : "wrong");
-            exit(42);
-        },
-        ::testing::ExitedWithCode(42), "went on");
+// tvp values other than 13 take the pure critical point numerically (negative: finer
+// bracketing); it agrees with the closed form to the solver tolerance, read back through the
+// printed digits.
+TEST(ResDeathTest, TvpNumerical) {
+    auto run = [](int t) {
+        resetmodel();
+        setparms();
+        out = tmpfile();
+        char tmpl[] = "/tmp/qorresXXXXXX";
+        if (!mkdtemp(tmpl) || chdir(tmpl)) exit(3);
+        resfile = strdup("run.res");
+        a2 = 2, s2 = 1.2;
+        setconst();
+        tvp = t;
+        Ttvp = 0.8;
+        x = 0.4, y = 0.6;
+        key = 12;
+        vs[0] = 2.5;
+        write2res(0.3, 1.5, &Ttvp);
+        std::vector<std::string> l = splitlines(readfile("run.tvp"));
+        const double b = 0.5235987755982988 * 1.728, Vc = 3 * b, Tc = 8 * 2 / (27 * b),
+                     pc = 2 / (27 * b * b);
+        double v[6] = {0, 0, 0, 0, 0, 0};
+        bool ok = l.size() == 6 &&
+                  sscanf(l[5].c_str(), "%lf %lf %lf %lf %lf %lf", v, v + 1, v + 2, v + 3, v + 4,
+                         v + 5) == 6 &&
+                  std::fabs(v[0] - Tc) < 2e-7 && std::fabs(v[2] - pc) < 2e-7 &&
+                  std::fabs(v[1] - Vc) < 1e-3 && std::fabs(Ttvp / Tc - 1) < 1e-6 &&
+                  datalines(readfile("run.res")).size() == 1;
+        std::string got = readfile("run.tvp");
+        std::filesystem::remove_all(tmpl);
+        fprintf(stderr, ok ? "numerical" : "wrong: %s", got.c_str());
+        exit(42);
+    };
+    EXPECT_EXIT(run(1), ::testing::ExitedWithCode(42), "numerical");
+    EXPECT_EXIT(run(-4), ::testing::ExitedWithCode(42), "numerical");
 }
 
 // A res-file that cannot be opened: an error (the end of a batch run); interactively ignored,

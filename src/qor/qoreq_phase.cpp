@@ -1,0 +1,151 @@
+// qoreq_phase.cpp: two coexisting phases, the vapour pressure of a pure species, and the
+// search for a further phase below or above a common tangent.
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "gen/ground.h"
+#include "gen/qmin.h"
+#include "gen/solve2.h"
+#include "qor/qor.h"
+#include "qor/qoreq.h"
+#include "qor/qorsys.h"
+
+bool Secant::step(double F) {
+    // Without a positive scale (a start at zero) every step would count as small.
+    if (!std::isfinite(F) || !(e > 0)) return false;
+    j++;
+    if (F == Fprev) {
+        s = -1.618 * s;
+        // An unchanged residual says nothing about a root: it never counts as a small step.
+        if (F != 0) j = -1;
+    } else if (i < 2) {
+        k = s / (Fprev - F);
+        s = F * k;
+    } else {
+        k = ((s / (Fprev - F)) * s * s + k * e * e) / (s * s + e * e);
+        s = F * k;
+    }
+    if (!std::isfinite(s)) return false;
+    u += s;
+    if (std::fabs(s) > e) j = -1;
+    Fprev = F;
+    i++;
+    return true;
+}
+
+int phaseequilibrium(double p, double T, double* x, double* y) {
+    double xc = *x, yc = *y;
+    // The step scale x(1 - x) eps has no meaning outside the unit interval.
+    if (!(xc > 0 && xc < 1 && yc > 0 && yc < 1)) return 1;
+    p_d = p;
+    T_d = T;
+    if (Solve2(eq1, eq2, &xc, Eps.xlo, Eps.xhi, Xeps(xc), &yc, Eps.xlo, Eps.xhi, Xeps(yc), s2maxit,
+               solve2))
+        return 1;
+    if (sort == 1 && XisX(xc, yc, 4)) return 2;
+    double cx = d2Gdx2(p_d, T_d, xc), cy = d2Gdx2(p_d, T_d, yc);
+    if (!(cx >= 0 && cy >= 0)) {
+        prt("UNSTABLE");
+        if (stable > 0) return 3;
+    } else if (stable == -1) {
+        return 4;
+    }
+    *x = xc;
+    *y = yc;
+    return 0;
+}
+
+int VLE(double* p, double* T, double x) {
+    double pp = *p, TT = *T;
+    double& u = forT ? pp : TT;
+    Secant sc(u, eps * u);
+    for (;;) {
+        if (sc.i > maxit) return 2;
+        if (forT ? !(sc.u >= 0) : !(sc.u >= minT)) return 2;
+        u = sc.u;
+        nv = allG(gs, vs, pp, TT, x);
+        if (nv < 2 || I.x < 0 || I.xx < 0 || I.x >= nv || I.xx >= nv) return 1;
+        if (!sc.step(gs[I.xx] - gs[I.x])) return 2;
+        if (sc.converged(0)) break;
+    }
+    u = sc.u;
+    *p = pp;
+    *T = TT;
+    return 0;
+}
+
+namespace {
+
+// Height of root `root` above the tangent at u.
+double height(int root, double p, double T, double u) {
+    return G(root, p, T, u) - (tang.G + (u - tang.x) * tang.slope);
+}
+
+bool inrange(double u) { return u >= Eps.xlo && u <= Eps.xhi; }
+
+}  // namespace
+
+int findbump(int root, double* z, double p, double T, int count) {
+    if (bump == 0) {
+        // Where the slope of the phase equals the slope of the tangent.
+        Secant sc(*z, Xeps(*z));
+        for (;;) {
+            if (sc.i > count) return 1;
+            if (!inrange(sc.u)) {
+                *z = sc.u;
+                return 2;
+            }
+            double Gz;
+            if (!sc.step(dGdx(root, &Gz, p, T, sc.u) - tang.slope)) return 1;
+            if (sc.converged(1)) break;
+        }
+        *z = sc.u;
+        return 0;
+    }
+    if (bump < 0) {
+        if (*z > 2 * Eps.d[6] && *z < 1 - 2 * Eps.d[6])
+            MYERROR(0, "qoreq", "bump<0 and x=%g not close to 0 or 1", *z);
+        *z = *z < 0.5 ? Eps.xlo : Eps.xhi;
+        return 0;
+    }
+    // A parabola through three heights, without derivatives.
+    double g = *z * (1 - *z) * std::sqrt(eps);
+    int m = 9 / (bump * bump) + 2;
+    bracket t[3] = {{*z - m * g, 0, 0}, {*z, 0, 0}, {*z + m * g, 0, 0}};
+    for (int j = 0;; j++) {
+        for (auto& b : t) {
+            if (b.count) continue;
+            *z = b.x;
+            if (j > (bump + 1LL) * count) return 1;
+            if (!inrange(b.x)) return 2;
+            b.f = height(root, p, T, b.x);
+            b.count = 1;
+        }
+        double d = qmin_end(z, t, j % bump);
+        if (!std::isfinite(*z) || !(d >= 0)) return 1;
+        if (d <= g) return 0;
+    }
+}
+
+void resettang(double p, double T, int count, double x, double y, double z, double w) {
+    if (count < 2 || count > 4) {
+        MYERROR(2, "qoreq", "internal");
+        return;
+    }
+    std::pair<int, double> ph[4] = {{I.x, x}, {I.y, y}, {I.z, z}, {I.w, w}};
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (int i = 1; i < count; i++)
+            if (ph[i].second < ph[i - 1].second) {
+                std::swap(ph[i], ph[i - 1]);
+                swapped = true;
+            }
+    }
+    const auto& F = ph[0];
+    const auto& L = ph[count - 1];
+    double GF = G(F.first, p, T, F.second), GL = G(L.first, p, T, L.second);
+    tang.slope = (GL - GF) / (L.second - F.second);
+    tang.G = x == F.second ? GF : x == L.second ? GL : G(I.x, p, T, x);
+    tang.x = x;
+}
