@@ -399,8 +399,9 @@ static bool traceline() {
         predictpTx(r);  // the stepped variable stays at its new value: r was taken from it
         switchstep();
         // A line that would leave (0, 1) has reached a pure species: no mixture point lies
-        // beyond, so the failure says where the line ends instead of solving for nothing.
-        if (!(x > 0 && x < 1)) {
+        // beyond, so the failure says where the line ends instead of solving for nothing. A line
+        // of a pure species (vapour pressures) stays at its end.
+        if (old.x > 0 && old.x < 1 && !(x > 0 && x < 1)) {
             color(12);
             prt("the line reaches species %d at x=%.7g", x <= 0 ? 2 : 1, old.x);
             color(15);
