@@ -143,9 +143,11 @@ TEST_F(GlobP, Key14DerivativesVanish) {
         minkey = mk;
         double lp = 0.1625, lT = 0.442, lx = 0.519;
         if (mk > 3) {
-            a2 = 1.0811037;  // the nested secants need a start on the critical surface
+            // The nested secants solve critical points at fixed x from the start: they want
+            // it as close as a traced line predicts it (1e-4 here).
+            a2 = 1.0811037 * (1 + 1e-4);
             setconst();
-            lp = 0.1624661, lT = 0.4418427, lx = 0.5192791;
+            lp = 0.1624661 * (1 + 1e-4), lT = 0.4418427, lx = 0.5192791;
         }
         int r = 1;
         written([&] { r = key14(&lp, &lT, &lx); });
