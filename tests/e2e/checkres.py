@@ -56,7 +56,7 @@ def bmix(x):
 
 def A(V, T, x):
     a, b = amix(x), bmix(x)
-    mixing = x * log(x) + (1 - x) * log(1 - x) if 0 < x < 1 else 0
+    mixing = 0 if x == 0 or x == 1 else x * log(x) + (1 - x) * log(1 - x)
     ideal = T * (mixing - log(V - b))
     if body1 == 1:
         return ideal - a / V
@@ -166,13 +166,21 @@ for r in picked:
             if max(abs(e) for e in critical(cp[0], cp[1], xx)) > mpf(10) ** -20:
                 raise ValueError("no critical point at x=%s" % xx)
             return cp[0], cp[1]
-        def f(xx, vy, yy):
-            t, vc = crit_at(xx)
-            return coexist(t, [(vc, xx), (vy, yy)])
         # The printed density of y may be another root: start from the one that coexists.
         vy0 = min(volumes(p, T, y), key=lambda v: abs(mu(v, T, y)[1] - mu(V[0], T, x)[1]))
-        xa, vy, ya = findroot(f, (x, vy0, y))
-        t, vc = crit_at(xa)
+        other = [vy0, y]
+        def gap(xx):
+            # At the critical point of composition xx: the phase y of equal p and mu1, and
+            # what is left of mu2.
+            t, vc = crit_at(xx)
+            pc, m1, m2 = mu(vc, t, xx)
+            other[:] = findroot(lambda vy, yy: (P(vy, t, yy) - pc, mu(vy, t, yy)[1] - m1),
+                                tuple(other))
+            return mu(other[0], t, other[1])[2] - m2
+        xa = findroot(gap, (x, x + mpf(10) ** -5), solver="secant", tol=mpf(10) ** -24)
+        gap(xa)
+        t, vc = cp
+        ya = other[1]
         dev = {"T": abs(t / T - 1), "p": abs(P(vc, t, xa) / p - 1),
                "x": max(abs(xa - x), abs(ya - y))}
     elif key == 6:
