@@ -164,6 +164,7 @@ int key14(double* p, double* T, double* x) {
         prt("Minimize ret code=%d", r);
         color(15);
         double lp = std::pow(v[0], pexp);
+        setconst();  // the samples left the derived constants of their last parameter value
         if (!(v[2] > 0 && v[2] < 1)) {
             prt("x out of range");
             return 1;

@@ -159,6 +159,20 @@ TEST_F(GlobP, Key14DerivativesVanish) {
     }
 }
 
+// A minimization that ends outside the mixtures is refused and changes nothing.
+TEST_F(GlobP, Key14OutOfRange) {
+    solving(3, 2);
+    double lp = 0.1625, lT = 0.442, lx = 1.2;
+    int r = 0;
+    std::string said = written([&] { r = key14(&lp, &lT, &lx); });
+    EXPECT_EQ(r, 1);
+    EXPECT_NE(said.find("x out of range"), std::string::npos);
+    EXPECT_EQ(lp, 0.1625);
+    EXPECT_EQ(lT, 0.442);
+    EXPECT_EQ(lx, 1.2);
+    EXPECT_EQ(aX, 1);
+}
+
 // Key 21 fits a2 and s2 so that species 2 has the critical T and p of a2 = 2, s2 = 1.2:
 // van der Waals Tc = 8a/27b, pc = a/27b^2 with b = pi/6 s^3.
 TEST_F(GlobP, Key21FitsPureCriticalPoint) {
