@@ -8,6 +8,8 @@ Key 14 rows: the composition derivatives of G of orders 2 to 5, the k-th scaled 
 volume root (the one of lowest G) solved by mpmath, the derivatives by mpmath's finite
 differences at 40 digits. Key 3 rows at a pure species: the printed T and p are the closed-form
 critical point of that species at the printed parameters (van der Waals or Redlich-Kwong).
+Key 12 rows (van der Waals): the critical line leaves the pure species with dT/dp = 0, from
+critical points solved at 1e-4 and 2e-4 from the pure end.
 Prints the worst residual; exits 1 when it exceeds TOL.
 """
 import sys
@@ -79,10 +81,42 @@ def gibbs(amix, bmix, p, T):
     return G, roots
 
 
+def initialslope(amix, bmix, x0):
+    """dT/dp of the critical line at the pure species x0 (van der Waals): critical points at
+    x0 -+ d and x0 -+ 2d from the spinodal conditions on A(V, x), one-sided differences."""
+    def A(V, T, x):
+        ideal = T * (x * log(x) + (1 - x) * log(1 - x) - log(V - bmix(x)))
+        return ideal - amix(x) / V
+
+    def crit(T, V, x):
+        def W(v, u):
+            Avv = diff(lambda w: A(w, T, u), v, 2)
+            Axx = diff(lambda w: A(v, T, w), u, 2)
+            Avx = diff(lambda w: diff(lambda y: A(w, T, y), u), v)
+            return Avv * Axx - Avx**2
+        Avv = diff(lambda w: A(w, T, x), V, 2)
+        Avx = diff(lambda w: diff(lambda y: A(w, T, y), x), V)
+        return W(V, x), diff(lambda t: W(V - t * Avx, x + t * Avv), 0)
+
+    a, b = amix(x0), bmix(x0)
+    T, V = 8 * a / (27 * b), 3 * b
+    pts = [(T, T / (V - b) - a / V**2)]
+    d = mpf("1e-4") * (1 if x0 == 0 else -1)
+    for i in (1, 2):
+        x = x0 + i * d
+        T, V = findroot(lambda t, v: crit(t, v, x), (T, V))
+        pts.append((T, T / (V - bmix(x)) - amix(x) / V**2))
+    dT = -3 * pts[0][0] + 4 * pts[1][0] - pts[2][0]
+    dp = -3 * pts[0][1] + 4 * pts[1][1] - pts[2][1]
+    return dT / dp
+
+
 worst = 0
 checked = 0
-for r in rows:
+for i, r in enumerate(rows):
     k = int(r[0])
+    if k == 12 and i % 4:
+        continue  # each costs six critical points at 40 digits: every fourth is checked
     T, p, x = mpf(r[1]), mpf(r[2]), mpf(r[3])
     aX, a2, s2 = mpf(r[4]), mpf(r[5]), mpf(r[6])
     amix, bmix = model(aX, a2, s2)
@@ -102,6 +136,8 @@ for r in rows:
             Tc = (Ob / Oa * a / b) ** (mpf(2) / 3)
             pc = Ob * Tc / b
         res = max(abs(T / Tc - 1), abs(p / pc - 1))
+    elif k == 12 and body1 == 1:
+        res = abs(initialslope(amix, bmix, 1 if x > 0.5 else 0))
     else:
         continue
     checked += 1

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Lines and points of the global phase diagram run end to end in batch mode: the tricritical
-# line and the fitted species of the examples, checked by their defining conditions at 40
+# line, the fitted species and the zero-slope line of the examples, checked by their defining conditions at 40
 # digits (tests/e2e/checkglob.py); a failing point ends the run with status -1 and keeps the
 # points before it; solve equal to trace is refused before any work; an interrupt ends an
 # unlimited line with the points written. Arguments: the program, the source tree.
@@ -13,7 +13,7 @@ $py -c 'import mpmath' 2>/dev/null || { echo "python3 with mpmath not found: ski
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-cp "$src"/examples/vdw_tricritical.* "$src"/examples/vdw_fitcrit.* .
+cp "$src"/examples/vdw_tricritical.* "$src"/examples/vdw_fitcrit.* "$src"/examples/vdw_zeroslope.* .
 export QOR=$work
 fail=0
 digits=(-pT:%.13f -pp:%.13f -px:%.13f -p1:aX%.13f -p2:a2%.13f -p3:s2%.13f)
@@ -37,6 +37,17 @@ awk '$1 == 3 { T = $2; p = $3 } END { exit !(T - 0.7 < 1e-9 && 0.7 - T < 1e-9 &&
      p - 0.08 < 1e-9 && 0.08 - p < 1e-9) }' vdw_fitcrit.res ||
   { echo "FAIL: vdw_fitcrit is not at T=0.7, p=0.08"; fail=1; }
 $py "$src/tests/e2e/checkglob.py" vdw_fitcrit.res 1e-8 || { echo "FAIL: fitted species"; fail=1; }
+
+# The zero initial slope, in the plane of aX and s2: aX from 0.99 to 0.71. The program takes
+# the slope from four critical points spread over x = 0.945..1, third order in that span.
+"$qor" -s-1 "${digits[@]}" vdw_zeroslope >/dev/null 2>&1
+st=$?
+n=$(rows vdw_zeroslope.res)
+echo "vdw_zeroslope: status $st, $n points"
+[ "$st" = 0 ] && [ "$n" = 34 ] || { echo "FAIL: vdw_zeroslope"; fail=1; }
+awk '$1 == 12 { last = $5 } END { exit !(last > 0.70 && last < 0.72) }' vdw_zeroslope.res ||
+  { echo "FAIL: vdw_zeroslope does not reach aX=0.71"; fail=1; }
+$py "$src/tests/e2e/checkglob.py" vdw_zeroslope.res 5e-3 || { echo "FAIL: zero-slope points"; fail=1; }
 
 # Downwards in s2 the line falls below minT: status -1, the points before it kept.
 cp vdw_tricritical.img down.img
