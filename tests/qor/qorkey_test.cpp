@@ -87,6 +87,7 @@ TEST(Dispatcher, CommandKeysRestoreTheKey) {
     realprec = machprec();
     setEps();
     x = 1, a1 = 1, s1 = 1;
+    a2 = aX = s2 = epsX = 1, body1 = body2 = 1;  // the mixture of the P check below
     setconst();
     EXPECT_EQ(dispatch(13, 2, &s), 1);  // the closed-form pure critical point; key 3 next
     EXPECT_EQ(key, 3);
