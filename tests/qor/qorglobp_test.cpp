@@ -266,6 +266,14 @@ TEST(GlobPDeathTest, BadInputsReported) {
              return std::isfinite(ff14(v)) ? 0 : 99;  // reported, then computed on
          },
          0},
+        {"unknown minimization method 7",
+         [] {
+             key = 24, minkey = 7, diagram = 3;
+             p = 0.17, T = 0.44, x = 0.48;
+             int r = SwitchKey();
+             return x == 0.48 ? r : 99;  // the point is the start, as the minimizer left it
+         },
+         0},
         {"must x=0",
          [] {
              key = 21;
@@ -277,7 +285,7 @@ TEST(GlobPDeathTest, BadInputsReported) {
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {
-                feedstdin("i\n");
+                feedstdin("i\ni\ni\ni\ni\ni\ni\ni\n");  // a repeated minimization reports again
                 initscroll(1 << 16);
                 modeltest::resetmodel();
                 msglev = 0;
