@@ -24,3 +24,8 @@ image vdw_threephase 'a2=1.1 aX=0.7 s2=1 body1=1 body2=1 sort=1 x=0.11 y=0.87 z=
 image vdw_Tx 'a2=1.2 aX=1 s2=1 body1=1 body2=1 sort=1 x=0.968 y=0.980 T=0.451 p=0.05 diagram=0'
 # The state under which examples/picture draws a res-file: the cross far from any line.
 image picture 'a2=2.5 aX=1 s2=1.3 body1=1 body2=1 x=0.5 T=0.001 p=0.0001 diagram=2 forT=0 history=0'
+# Global lines: the tricritical point of the symmetric mixture (mpmath, 30 digits: d2G/dx2 =
+# d4G/dx4 = 0 at x = 1/2), and the critical point wanted for species 2.
+image vdw_tricritical 'a2=1 aX=0.6 s2=1 body1=1 body2=1 sort=1 x=0.5 T=0.438197027205 p=0.165714138390 diagram=3 solve=2 trace=22'
+image vdw_fitcrit 'a2=1 aX=1 s2=1 body1=1 body2=1 x=0 T=0.7 p=0.08 forT=1 diagram=3 solve=2 trace=22'
+image vdw_zeroslope 'a1=2.5 a2=1 s1=1.3 s2=0.8766126132 stable=0 x=0.944997929 T=0.644038035 p=0.073217987 diagram=3 solve=22 trace=3'

@@ -570,7 +570,10 @@ LoopEntry keyagain() {
     old = {T, p, x, y, z, w};
     oldgl = {*addrtotrace, *addrtosolve};
     ks = tracing = keystat(key);
-    if ((ks & 0x60) == 0x60 && addrtosolve == addrtotrace) {
+    // A one-parameter point followed in the global diagram would have its stepped parameter
+    // overwritten by the prediction of the solved one: the line could never move.
+    bool globline = diagram == 3 && (ks & 0x60) == 0x20 && pline != 0 && key != 4;
+    if (((ks & 0x60) == 0x60 || globline) && addrtosolve == addrtotrace) {
         MYERROR(1, "qor", "solve==trace for global point");
         return AGAIN;
     }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "gen/minimize.h"
+
 #include "gen/draw.h"
 #include "gen/drawplus.h"
 #include "gen/ground.h"
@@ -11,6 +13,7 @@
 #include "qor/qoreq.h"
 #include "qor/qorfunc.h"
 #include "qor/qorglob.h"
+#include "qor/qorglobp.h"
 #include "qor/qorimg.h"
 #include "qor/qorpt.h"
 #include "qor/qorres.h"
@@ -28,6 +31,8 @@ bool illegalfordiagram(int flags) {
 }
 
 void restore() { key = oldkey; }
+
+double dummy;  // a place for what a solver returns and a key does not need
 
 // Key 6 at a mixture composition: the azeotrope, then its sign from the second composition
 // derivative D2 and the p or T derivative D1 of the difference between the two phases. Along
@@ -200,6 +205,45 @@ int key33() {
     return 0;
 }
 
+// Key 24: the point where d2G/dx2, d3G/dx3 and d4G/dx4 vanish together, by minimizing their
+// scaled squares over p, T and x; the result stands whatever the minimizer reports.
+int key24() {
+    double v[3] = {std::pow(p, 1 / pexp), T, x};
+    prtc('\n');
+    header("       p           T           x       sqrt(sum deriv^2)");
+    ffmin = 9e9;
+    int r = Minimize(minkey, 3, v, ff24, 20 * maxit, eps, std::pow(prec, 0.15),
+                     std::pow((double)minpar, 3));
+    color(13);
+    prt("Minimize ret code=%d", r);
+    color(15);
+    p = std::pow(v[0], pexp), T = v[1], x = v[2];
+    return 0;
+}
+
+// Keys 28 and 29: the solved parameter moves until the azeotropic (28) or critical (29) line
+// through the end point has a zero slope dT/dp there.
+int key2829() {
+    if (key == 28) setIaz(p, T, x, 1, vs);
+    clearforT();
+    int (*S)(double*, double*, double*) = key == 29 ? solvecrit : solveaz;
+    double lp = p, lT = T, lx = x, ly = y;
+    double f0 = 0, d = *addrtosolve * deps * eps, h = 2 * std::pow(prec, 1.0 / 3);
+    if (d == 0) d = deps * eps;
+    for (int it = 0;; it++) {
+        if (it > 4 * maxit) {
+            MYERROR(0, "qorkey", "parameter secant: no convergence in %d steps", it);
+            return -1;
+        }
+        if (Solve89(key == 29, &lp, &lT, &lx, &ly)) return -1;
+        double Pm = lp - h, Tm = lT, xm = lx, Pp = lp + h, Tp = lT, xp = lx;
+        if (S(&Pm, &Tm, &xm) || S(&Pp, &Tp, &xp)) return -1;
+        if (!nextglobsecant(addrtosolve, (Tp - Tm) / h, &f0, &d, deps * eps)) break;
+    }
+    p = lp, T = lT, x = lx, y = ly;
+    return 0;
+}
+
 // Ends the program after the image is saved: keys -99 and -9.
 [[noreturn]] void saveandexit() {
     writeimage(1);
@@ -346,6 +390,36 @@ int SwitchKey() {
     case 11:
         restore();
         return 1;
+    case 12:
+        return key12(&p, &T, &x) ? -1 : 0;
+    case 14:
+        return key14(&p, &T, &x) ? -1 : 0;
+    case 16:
+        return key16(&x, &y, &T, &p) ? -1 : 0;
+    case 18:
+    case 19:
+        return doubleendpoint(key == 19, &p, &T, &x, &y, &dummy, &dummy) ? -1 : 0;
+    case 21:
+        if (x != 0) {
+            MYERROR(1, "qorkey", "must x=0");
+            return 1;
+        }
+        if (key21(vs, &T, &p)) prt("Minimize has not converged");
+        return 1;
+    case 23:
+        return key23(&p, &T, x) ? -1 : 0;
+    case 24:
+        return key24();
+    case 26:
+        return key26(x, vs, &T, &p) ? -1 : 0;
+    case 27:
+        return doubleendpoint(2, &p, &T, &x, &w, &y, &z) ? -1 : 0;
+    case 28:
+    case 29:
+        return key2829();
+    case 38:
+    case 39:
+        return quadrupleendpoint(key == 39, &p, &T, &x, &y, &z) ? -1 : 0;
     case 13:
         // key13 leaves key at 13 when it cannot compute (not a pure species): a failure.
         // Success makes key 3, which refines the point numerically next time.

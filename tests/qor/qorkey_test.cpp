@@ -91,6 +91,7 @@ TEST(Dispatcher, CommandKeysRestoreTheKey) {
     realprec = machprec();
     setEps();
     x = 1, a1 = 1, s1 = 1;
+    a2 = aX = s2 = epsX = 1, body1 = body2 = 1;  // the mixture of the P check below
     setconst();
     // The closed-form pure critical point is a computed point (it goes to the res-file);
     // key 3 refines it next time.

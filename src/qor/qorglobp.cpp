@@ -1,0 +1,455 @@
+// qorglobp.cpp: special points of the global phase diagram. Most are an ordinary point solved
+// at the current value of the solve parameter, with a secant on that parameter until the
+// point meets one condition more.
+#include "qor/qorglobp.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "gen/ground.h"
+#include "gen/minimize.h"
+#include "gen/predict.h"
+#include "gen/solve2.h"
+#include "qor/qor.h"
+#include "qor/qoreq.h"
+#include "qor/qorglob.h"
+#include "qor/qorsys.h"
+
+double ffmin = 9e9;
+
+namespace {
+
+double p_x, T_x, V_x;  // the pure critical point that key21 fits
+
+// The secant on the solve parameter as every search here starts it. The outer iteration has
+// a budget too: a parameter that wanders without converging is a failure, not a hang.
+struct ParSecant {
+    double fold = 0, dpar, tol;
+    int n = 0;
+    ParSecant() : tol(deps * eps) {
+        double a = *addrtosolve;
+        dpar = tol * (a != 0 ? a : 1);  // at a zero parameter the relative step has no scale
+    }
+    // 1 go on, 0 converged or interrupted, -1 budget used up
+    int step(double f) {
+        if (nextglobsecant(addrtosolve, f, &fold, &dpar, tol)) {
+            if (++n > 4 * maxit) {
+                MYERROR(0, "qorglobp", "parameter secant: no convergence in %d steps", n);
+                return -1;
+            }
+            return 1;
+        }
+        return 0;
+    }
+};
+
+// Closes the predictor record however the search is left (a long jump included).
+struct PredScope {
+    ~PredScope() { pred_end(); }
+};
+
+// Central difference of order 2 or 4 for the k-th derivative (k = 2..5) from g[j + 4] =
+// G(x + j h), j = -4..4.
+double cdiff(int k, bool order4, const double* g, double h) {
+    const double* c = g + 4;
+    auto e = [c](int j) { return c[j] + c[-j]; };  // even part
+    auto o = [c](int j) { return c[j] - c[-j]; };  // odd part
+    switch (k) {
+    case 2:
+        return order4 ? (16 * e(1) - e(2) - 30 * c[0]) / (12 * h * h) : (e(1) - 2 * c[0]) / (h * h);
+    case 3:
+        return order4 ? (-13 * o(1) + 8 * o(2) - o(3)) / (8 * h * h * h)
+                      : (o(2) - 2 * o(1)) / (2 * h * h * h);
+    case 4:
+        return order4 ? (56 * c[0] - 39 * e(1) + 12 * e(2) - e(3)) / (6 * std::pow(h, 4))
+                      : (e(2) - 4 * e(1) + 6 * c[0]) / std::pow(h, 4);
+    default:
+        return order4 ? (29 * o(1) - 26 * o(2) + 9 * o(3) - o(4)) / (6 * std::pow(h, 5))
+                      : (o(3) - 4 * o(2) + 5 * o(1)) / (2 * std::pow(h, 5));
+    }
+}
+
+// The sum of squares of the scaled derivatives of orders 2..kmax of G of root I.x at p, T, x.
+double scaledderivs(double p, double T, double x, int kmax, double d) {
+    if (!(x > 0 && x < 1) || !(T > 0) || !(p > 0)) return HUGE_VAL;  // no phase there
+    bool order4 = Order != 2;
+    int reach = (order4 ? 2 : 1) + (kmax == 5 ? 2 : 1);
+    double h = d * x * (1 - x), g[9] = {0};
+    for (int j = -reach; j <= reach; j++) g[j + 4] = G(I.x, p, T, x + j * h);
+    double s = 0, scale = 1, xx = x * (1 - x);
+    for (int k = 2; k <= kmax; k++) {
+        scale *= xx;
+        double t = cdiff(k, order4, g, h) * scale;
+        s += t * t;
+    }
+    return std::isnan(s) ? HUGE_VAL : s;
+}
+
+// Puts the solve parameter back however the samples of ff14 are left.
+struct KeepSolve {
+    double v = *addrtosolve;
+    ~KeepSolve() { *addrtosolve = v; }
+};
+
+bool badorder(int most) {
+    if (Order <= most) return false;
+    MYERROR(1, "qorglobp", "internal");
+    return true;
+}
+
+}  // namespace
+
+double ff14(double* v) {
+    badorder(5);
+    double p = std::pow(v[0], pexp), T = v[1], x = v[2], s;
+    {
+        KeepSolve keep;
+        *addrtosolve = v[3];
+        setconst();
+        s = scaledderivs(p, T, x, 5, Eps.d[5]);
+    }
+    if ((msglev & 0x10) && s <= ffmin) {
+        ffmin = s;
+        prt_("%11.8f %11.8f %11.8f %11.8f", p / crit.p, T / crit.T, x, v[3]);
+        double r = std::sqrt(s);
+        if (r < 1e-6)
+            prt(" %.9e", r);
+        else
+            prt(" %15.11f", r);
+    }
+    return s;
+}
+
+double ff24(double* v) {
+    badorder(7);
+    double p = std::pow(v[0], pexp), T = v[1], x = v[2];
+    double s = scaledderivs(p, T, x, 4, Eps.d[4]);
+    if ((msglev & 0x10) && s <= ffmin) {
+        ffmin = s;
+        prt("%12.8f%12.8f%12.8f %14.9f", p / crit.p, T / crit.T, x, std::sqrt(s));
+    }
+    return s;
+}
+
+double ff21(double* v) {
+    *addrtotrace = v[0];
+    *addrtosolve = v[1];
+    setconst();
+    p_d = pcrit(&V_d, &T_d, 0, minpar);
+    double b = forT ? (p_d - p_x) / crit.p : (V_d - V_x) / crit.V;
+    double t = (T_d - T_x) / crit.T;
+    double r = t * t + b * b;
+    if (msglev & 0x10) {
+        color(13);
+        prt("%.12f %12f  %g", v[0], v[1], std::sqrt(r));
+        color(15);
+    }
+    return r;
+}
+
+double bumpdist(int k, double* p, double* T, double* x, double* u, double* v, double* q) {
+    if (msglev & 0x10) prt("%c=%.12f", k < 2 ? 'y' : 'w', *q);
+    return k < 2 ? solve89(k, p, T, x, q) : solveqp(p, T, x, u, v, q);
+}
+
+int key14(double* p, double* T, double* x) {
+    if (minkey <= 3) {
+        double v[4] = {std::pow(*p, 1 / pexp), *T, *x, *addrtosolve};
+        prtc('\n');
+        header("       p           T           x           PARM   sqrt(sum deriv^2)");
+        ffmin = 9e9;
+        int r = Minimize(minkey, 4, v, ff14, 40 * maxit, eps, std::pow(prec, 0.15),
+                         std::pow((double)minpar, 3));
+        color(13);
+        prt("Minimize ret code=%d", r);
+        color(15);
+        double lp = std::pow(v[0], pexp);
+        setconst();  // the samples left the derived constants of their last parameter value
+        if (!(v[2] > 0 && v[2] < 1)) {
+            prt("x out of range");
+            return 1;
+        }
+        if (!(v[1] > minT) || !(lp > 0)) {
+            prt("p or T out of range");
+            return 1;
+        }
+        *p = lp, *T = v[1], *x = v[2];
+        *addrtosolve = v[3];
+        setconst();
+        return 0;
+    }
+    // Nested secants: the parameter makes d5G/dx5 vanish on the critical point at fixed x,
+    // and x moves until d4G/dx4 vanishes too.
+    double lp = *p, lT = *T, lx = *x;
+    double a = std::pow(eps * lx * (1 - lx), 0.7), s0 = a * deps;
+    lx += s0;
+    double sx = 2 * s0, gold = 0, kold = 0;
+    for (int i = -2, j = 0; i <= 0; j++) {
+        if (j > maxit) return 1;
+        ParSecant ps;
+        for (;;) {
+            x_d = lx;
+            if (Solve2(eqd2Gdx2pT, eqd3Gdx3pT, &lp, 0, 9e9, eps * lp, &lT, minT, 9e9, eps * lT,
+                       s2maxit, solve2))
+                return 1;
+            int r = ps.step(d5Gdx5(lp, lT, lx));
+            if (r < 0) return 1;
+            if (r == 0) break;
+        }
+        if (sig) break;
+        double g4 = d4Gdx4(lp, lT, lx);
+        if (!std::isfinite(g4)) return 1;
+        if (msglev & 0x10) {
+            color(11);
+            prt("%s x=%18.15f %g %s", nextsep, lx, g4, nextsep);
+            color(15);
+        }
+        if (g4 == gold) {
+            sx = -1.618 * sx;
+        } else {
+            double k = sx / (gold - g4);
+            if (j > 1) k = (k * sx * sx + kold * s0 * s0) / (sx * sx + s0 * s0);
+            kold = k;
+            sx = g4 * k;
+        }
+        i = std::fabs(sx) > s0 ? -1 : i + 1;
+        lx += sx;
+        gold = g4;
+        if (!(lx > 0 && lx < 1)) return 1;
+    }
+    *p = lp, *T = lT, *x = lx;
+    return 0;
+}
+
+int key12(double* p, double* T, double* x) {
+    double pa[4], Ta[4], xa[4];
+    double* pres = forT ? Ta : pa;  // the prescribed coordinate of the four points
+    double* solv = forT ? pa : Ta;  // the solved one
+    double x0 = *x > 0.5 ? 1 : 0;
+    double V0 = vs[0], T0 = *T;
+    pa[0] = pcrit(&V0, &T0, x0, minpar);
+    Ta[0] = T0, xa[0] = x0;
+    pa[3] = *p, Ta[3] = *T, xa[3] = *x;
+    interp(pa, 3), interp(Ta, 3), interp(xa, 3);
+    double span = pres[3] - pres[0];
+    if (!(span != 0)) return 1;
+    ParSecant ps;
+    for (;;) {
+        // The pure critical point moves with the parameter (unless that is a cross one): the
+        // line is laid out from where it is now, and the start of the far point follows it.
+        double V4 = V0, T4 = Ta[0];
+        double p4 = pcrit(&V4, &T4, x0, minpar);
+        double s4 = forT ? p4 : T4, r4 = forT ? T4 : p4;
+        solv[3] += s4 - solv[0];
+        solv[0] = s4, pres[0] = r4;
+        V0 = V4;
+        pres[3] = pres[0] + span;
+        interp(pres, 3);
+        for (int k = 3; k >= 1; k--) {
+            if (solvecrit(&pa[k], &Ta[k], &xa[k])) return 1;
+            if (k > 1) interp(pa, k), interp(Ta, k), interp(xa, k);
+        }
+        if (msglev & 0x10)
+            for (int k = 0; k < 4; k++) prt("%d p=%.9f T=%.9f x=%.9f", k, pa[k], Ta[k], xa[k]);
+        int r = ps.step(rdiff3(solv) / span);
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    if (solvecrit(&pa[3], &Ta[3], &xa[3])) return 2;
+    *p = pa[3], *T = Ta[3], *x = xa[3];
+    return 0;
+}
+
+int key16(double* x, double* y, double* T, double* p) {
+    setIaz(*p, *T, *x, 1, nullptr);
+    if (sort) I.y = I.xx;
+    if (I.xx != I.y) {
+        MYERROR(1, "qorglobp", "I.y=%d and I.xx=%d not the same", I.y, I.xx);
+        return 1;
+    }
+    double lp = *p, lT = *T, lx = *x, ly = *y;
+    ParSecant ps;
+    for (;;) {
+        if (Solve89(1, &lp, &lT, &lx, &ly)) return 1;
+        if (msglev & 0x10) prt("p=%.12f T=%.12f x=%.12f y=%.12f", lp, lT, lx, ly);
+        int r = ps.step(lx - ly);
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    if (Solve89(1, &lp, &lT, &lx, &ly)) return 2;
+    *p = lp, *T = lT, *x = lx, *y = ly;
+    return 0;
+}
+
+int doubleendpoint(int k, double* p, double* T, double* x, double* q, double* u, double* v) {
+    if (bump >= 0 && !(*q >= 0 && *q <= 1)) {
+        MYERROR(1, "qorglobp", "must be 0<=y<=1");
+        return 2;
+    }
+    double lp = *p, lT = *T, lx = *x, lq = *q, lu = *u, lv = *v;
+    double& D = forT ? lT : lp;
+    double* var[5] = {forT ? &lp : &lT, &lx, &lq, &lu, &lv};  // what follows D
+    int nvar = k >= 2 ? 5 : 3;
+    int K = std::abs(minpar) ? std::abs(minpar) : 3;
+    ParSecant ps;
+    for (int c = 0;; c++) {
+        if (c > maxit) return 3;
+        double sl[5] = {0, 0, 0, 0, 0}, last[5];
+        bool slopes = ipred != 0;
+        if (slopes) {
+            D *= 1 + eps;
+            bumpdist(k, &lp, &lT, &lx, &lu, &lv, &lq);
+            double Da = D;
+            for (int i = 0; i < nvar; i++) last[i] = *var[i];
+            D *= 1 - 2 * eps;
+            bumpdist(k, &lp, &lT, &lx, &lu, &lv, &lq);
+            for (int i = 0; i < nvar; i++) sl[i] = (last[i] - *var[i]) / (Da - D);
+        }
+        for (int i = 0; i < nvar; i++) last[i] = *var[i];
+        double Dlast = D;
+        // Parabolic search for the extremum of the bump along D.
+        double delta = std::sqrt(eps) * D, w = (9 / (K * K) + 2) * std::fabs(delta);
+        bracket br[3] = {{D - w, 0, 0}, {D, 0, 0}, {D + w, 0, 0}};
+        for (int n = 0;; n++) {
+            for (auto& rec : br) {
+                if (rec.count) continue;
+                D = rec.x;
+                if (!(lp > 0) || !(lT > 0)) return 1;
+                if (n > maxit * (K + 1)) return 2;
+                if (slopes)
+                    for (int i = 0; i < nvar; i++) *var[i] = last[i] + (D - Dlast) * sl[i];
+                double b = bumpdist(k, &lp, &lT, &lx, &lu, &lv, &lq);
+                if (slopes && D != Dlast)
+                    for (int i = 0; i < nvar; i++)
+                        sl[i] = (sl[i] + (*var[i] - last[i]) / (D - Dlast)) / 2;
+                for (int i = 0; i < nvar; i++) last[i] = *var[i];
+                Dlast = D;
+                rec.f = stable == 2 ? -b : b;
+                rec.count = 1;
+            }
+            double dist = qmin_end(&D, br, n % K);
+            if (!(dist > std::fabs(delta))) break;
+            if (sig) return 1;
+        }
+        for (int i = 0; i < nvar; i++) *var[i] = last[i] + (D - Dlast) * sl[i];
+        if (msglev & 0x10) {
+            prt_(_putformat, "dtdp", sl[0]);
+            prt(_putformat, "dxdp", sl[1]);
+            prt(_putformat, "dydp", sl[2]);
+        }
+        int r = ps.step(bumpdist(k, &lp, &lT, &lx, &lu, &lv, &lq));
+        if (r < 0) return 3;
+        if (r == 0) break;
+    }
+    double b = bumpdist(k, &lp, &lT, &lx, &lu, &lv, &lq);
+    if (msglev & 0x10) prt(_putformat, "DG", b);
+    *p = lp, *T = lT, *x = lx, *q = lq;
+    if (k >= 2) *u = lu, *v = lv;
+    return 0;
+}
+
+int key21(double vs[5], double* T, double* p) {
+    if (addrtotrace == addrtosolve) {
+        MYERROR(1, "qorglobp", "solve=trace");
+        return 1;
+    }
+    p_x = p_d = *p;
+    T_x = T_d = *T;
+    V_x = V_d = vs[0];
+    double v[2] = {*addrtotrace, *addrtosolve};
+    int r = Minimize(minkey, 2, v, ff21, 30 * maxit, eps, std::pow(prec, 0.16),
+                     std::pow((double)minpar, 3));
+    *addrtosolve = v[1];
+    *addrtotrace = v[0];
+    setconst();
+    if (forT)
+        vs[0] = V_d;
+    else
+        *p = p_d;
+    return r;
+}
+
+int key23(double* p, double* T, double x) {
+    if (x != 0 && x != 1) {
+        MYERROR(1, "qorglobp", "not pure species");
+        return 1;
+    }
+    double lp, lT;
+    ParSecant ps;
+    for (;;) {
+        lp = *p, lT = *T;
+        if (azendvle(&lp, &lT, x)) return 1;
+        int r = ps.step(forT ? lT - *T : lp - *p);
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    if (forT)
+        *p = lp;
+    else
+        *T = lT;
+    return 0;
+}
+
+int key26(double x, double vs[5], double* T, double* p) {
+    if (x != 0 && x != 1) {
+        MYERROR(1, "qorglobp", "not pure species");
+        return 1;
+    }
+    x_d = x;
+    double Vr[5] = {vs[0], vs[1], vs[2], vs[3], vs[4]};
+    int n = setIaz(*p, *T, x, 1, Vr);
+    double lV = n < 2 ? Vr[I.x] : (Vr[I.x] + Vr[I.xx]) / 2, lT = *T;
+    ParSecant ps;
+    for (;;) {
+        if (Solve2(dPdV, d2PdV2, &lV, 0, 9e9, eps * lV, &lT, minT, 9e9, eps * lT, s2maxit,
+                   solve2))
+            return 1;
+        int r = ps.step(dPdx(lV, lT, x));
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    *T = lT;
+    vs[0] = lV;
+    *p = P(lV, lT, x);
+    return 0;
+}
+
+int quadrupleendpoint(int k, double* p, double* T, double* x, double* y, double* z) {
+    double par0 = *addrtosolve;
+    double lp = *p, lT = *T, lx = *x, ly = *y, lz = *z;
+    if (k == 0) {
+        setIaz(lp, lT, lx, 1, nullptr);
+        setI(&I.y, lp, lT, ly);
+        setI(&I.z, lp, lT, lz);
+    }
+    if (ipred > 0)
+        pred_begin(addrtosolve, &lp, &lT, &lx, &ly, &lz, nullptr);
+    else
+        pred_begin(addrtosolve, &lp, &lT, &lx, nullptr);
+    PredScope scope;
+    ParSecant ps;
+    for (;;) {
+        if (ipred != 0) predict(*addrtosolve * Eps.pred);
+        int bump0 = bump;
+        if (bump < 0) bump = 0;
+        int r89 = Solve89(k, &lp, &lT, &lx, &ly);
+        bump = bump0;
+        if (r89) {
+            *addrtosolve = par0;
+            setconst();
+            return 3;
+        }
+        if (findbump(I.z, &lz, lp, lT, maxit)) return 1;
+        prt_(_putformat, "X", lx);
+        prt_(_putformat, "Y", ly);
+        prt(_putformat, "Z", lz);
+        pred_save();
+        double f = tang.G + (lz - lx) * tang.slope - G(I.z, lp, lT, lz);
+        int r = ps.step(f);
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    if (sortg > 0 && k && (XisX(lz, lx, 4) || XisX(lz, ly, 2))) return 4;
+    *p = lp, *T = lT, *x = lx, *y = ly, *z = lz;
+    return 0;
+}

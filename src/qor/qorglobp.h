@@ -1,0 +1,44 @@
+// qorglobp.h: special points of the global phase diagram that exist only for particular
+// values of a model parameter (the one named by solve; key 21 also moves the one named by
+// trace), and the isolated higher-order critical point of key 24. Each returns 0 on success;
+// the caller's p, T, compositions change only then, the parameter keeps its last iterate.
+#pragma once
+
+extern double ffmin;  // smallest objective printed so far by ff14/ff24; 9e9 before a search
+
+// ---- Objectives of the minimizers ---------------------------------------------------------
+// Sum of squares of the composition derivatives of G of orders 2..5 (ff14) or 2..4 (ff24),
+// the k-th scaled by (x(1 - x))^(k-1); v = (p^(1/pexp), T, x[, solve parameter]).
+double ff14(double* v);
+double ff24(double* v);
+// Distance of the critical point of pure species 2 from the target of key21;
+// v = (trace parameter, solve parameter).
+double ff21(double* v);
+// Height of phase q above the tangent of the end point (k < 2, critical when k is 1) or of
+// the three-phase point (k >= 2, phases x, u, v), solved from the current values.
+double bumpdist(int k, double* p, double* T, double* x, double* u, double* v, double* q);
+
+// ---- Special points -----------------------------------------------------------------------
+// The critical line leaves the pure species with zero slope dT/dp (dp/dT with forT).
+// 1 inner failure or budget; 2 the final re-solve failed.
+int key12(double* p, double* T, double* x);
+// Critical point with d2G/dx2 .. d5G/dx5 zero: minimized (minkey <= 3) or nested secants.
+// 1 failure or a result out of range.
+int key14(double* p, double* T, double* x);
+// Critical end point whose other phase has the composition of the critical one.
+// 1 inner failure, root mismatch or budget; 2 the final re-solve failed.
+int key16(double* x, double* y, double* T, double* p);
+// Two end points merge (k = 0 azeotropic, 1 critical, 2 the fourth phase q of a three-phase
+// point x, u, v): the extremum of the bump over p (T with forT) is zero.
+// 1 inner failure or p, T not positive; 2 q outside [0, 1] or parabola budget; 3 outer budget.
+int doubleendpoint(int k, double* p, double* T, double* x, double* q, double* u, double* v);
+// The trace and solve parameters fitted so that pure species 2 has its critical point at the
+// given T and p (forT) or T and V = vs[0]. The minimizer's result; 1 when solve is trace.
+int key21(double vs[5], double* T, double* p);
+// The azeotrope ends at the pure species x at the given T (forT) or p. 1 failure.
+int key23(double* p, double* T, double x);
+// Critical point of the pure species x with dP/dx = 0 at fixed V and T. 1 failure.
+int key26(double x, double vs[5], double* T, double* p);
+// A fourth phase z touches the tangent of the end point (k = 0 azeotropic, 1 critical).
+// 1 no phase z; 3 the end point failed (parameter put back); 4 z is x or y.
+int quadrupleendpoint(int k, double* p, double* T, double* x, double* y, double* z);

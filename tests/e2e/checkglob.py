@@ -1,0 +1,146 @@
+"""Checks the points of a global line in a res-file by their defining conditions, computed at
+40 digits without the program's numerics.
+
+Usage: checkglob.py RESFILE TOL. The file must carry the parameter columns aX, a2, s2 (the
+defaults) written with enough digits; a1, s1, epsX and the model come from the header.
+Key 14 rows: the composition derivatives of G of orders 2 to 5, the k-th scaled by
+(x(1 - x))^(k-1), vanish; key 24 rows: orders 2 to 4. G(x) is taken at fixed p and T with the
+volume root (the one of lowest G) solved by mpmath, the derivatives by mpmath's finite
+differences at 40 digits. Key 3 rows at a pure species: the printed T and p are the closed-form
+critical point of that species at the printed parameters (van der Waals or Redlich-Kwong).
+Key 12 rows (van der Waals): the critical line leaves the pure species with dT/dp = 0, from
+critical points solved at 1e-4 and 2e-4 from the pure end.
+Prints the worst residual; exits 1 when it exceeds TOL.
+"""
+import sys
+from mpmath import mp, mpf, log, pi, sqrt, diff, findroot, polyroots, cbrt
+
+mp.dps = 40
+
+name, TOL = sys.argv[1], float(sys.argv[2])
+par, rows = {}, []
+for line in open(name):
+    if line.startswith("#"):
+        toks = line[1:].replace("=", " ").split()
+        for i in range(0, len(toks) - 1, 2):
+            try:
+                par[toks[i]] = mpf(toks[i + 1])
+            except ValueError:
+                pass
+    elif line.strip():
+        rows.append(line.split())
+a1, s1, epsX = par["a1"], par["s1"], par["epsX"]
+body1, body2 = int(par["body1"]), int(par["body2"])
+
+
+def model(aX, a2, s2):
+    V1, V2 = pi / 6 * s1**3, pi / 6 * s2**3
+
+    def amix(x):
+        return x * x * a1 + 2 * x * (1 - x) * aX * sqrt(a1 * a2) + (1 - x) ** 2 * a2
+
+    def bmix(x):
+        if body2 == 1:
+            return x * V1 + (1 - x) * V2
+        if body2 == 3:
+            return pi / 6 * (x * s1 + (1 - x) * s2) ** 3
+        V12 = epsX * (V1 + V2) if body2 == 2 else 2 * epsX * sqrt(V1 * V2)
+        return x * x * V1 + x * (1 - x) * V12 + (1 - x) ** 2 * V2
+
+    return amix, bmix
+
+
+def gibbs(amix, bmix, p, T):
+    def P(V, x):
+        a, b = amix(x), bmix(x)
+        if body1 == 1:
+            return T / (V - b) - a / V**2
+        return T / (V - b) - a / (sqrt(T) * V * (V + b))
+
+    def A(V, x):
+        a, b = amix(x), bmix(x)
+        ideal = T * (x * log(x) + (1 - x) * log(1 - x) - log(V - b))
+        if body1 == 1:
+            return ideal - a / V
+        return ideal + a / (b * sqrt(T)) * log(V / (V + b))
+
+    def roots(x):
+        a, b = amix(x), bmix(x)
+        if body1 == 1:
+            c = [p, -(p * b + T), a, -a * b]
+        else:
+            q = a / sqrt(T)
+            c = [p, -T, -(p * b * b + T * b - q), -q * b]
+        r = polyroots(c, maxsteps=200, extraprec=200)
+        return [mp.re(v) for v in r if abs(mp.im(v)) < mpf(10) ** -25 and mp.re(v) > b]
+
+    def G(x, V0):
+        V = findroot(lambda V: P(V, x) - p, V0)
+        return A(V, x) + p * V
+
+    return G, roots
+
+
+def initialslope(amix, bmix, x0):
+    """dT/dp of the critical line at the pure species x0 (van der Waals): critical points at
+    x0 -+ d and x0 -+ 2d from the spinodal conditions on A(V, x), one-sided differences."""
+    def A(V, T, x):
+        ideal = T * (x * log(x) + (1 - x) * log(1 - x) - log(V - bmix(x)))
+        return ideal - amix(x) / V
+
+    def crit(T, V, x):
+        def W(v, u):
+            Avv = diff(lambda w: A(w, T, u), v, 2)
+            Axx = diff(lambda w: A(v, T, w), u, 2)
+            Avx = diff(lambda w: diff(lambda y: A(w, T, y), u), v)
+            return Avv * Axx - Avx**2
+        Avv = diff(lambda w: A(w, T, x), V, 2)
+        Avx = diff(lambda w: diff(lambda y: A(w, T, y), x), V)
+        return W(V, x), diff(lambda t: W(V - t * Avx, x + t * Avv), 0)
+
+    a, b = amix(x0), bmix(x0)
+    T, V = 8 * a / (27 * b), 3 * b
+    pts = [(T, T / (V - b) - a / V**2)]
+    d = mpf("1e-4") * (1 if x0 == 0 else -1)
+    for i in (1, 2):
+        x = x0 + i * d
+        T, V = findroot(lambda t, v: crit(t, v, x), (T, V))
+        pts.append((T, T / (V - bmix(x)) - amix(x) / V**2))
+    dT = -3 * pts[0][0] + 4 * pts[1][0] - pts[2][0]
+    dp = -3 * pts[0][1] + 4 * pts[1][1] - pts[2][1]
+    return dT / dp
+
+
+worst = 0
+checked = 0
+for i, r in enumerate(rows):
+    k = int(r[0])
+    if k == 12 and i % 4:
+        continue  # each costs six critical points at 40 digits: every fourth is checked
+    T, p, x = mpf(r[1]), mpf(r[2]), mpf(r[3])
+    aX, a2, s2 = mpf(r[4]), mpf(r[5]), mpf(r[6])
+    amix, bmix = model(aX, a2, s2)
+    if k in (14, 24):
+        G, roots = gibbs(amix, bmix, p, T)
+        V0 = min(roots(x), key=lambda V: G(x, V))
+        kmax = 5 if k == 14 else 4
+        s = x * (1 - x)
+        res = max(abs(diff(lambda u: G(u, V0), x, n) * s ** (n - 1)) for n in range(2, kmax + 1))
+    elif k == 3 and x in (0, 1):
+        a, b = amix(x), bmix(x)
+        if body1 == 1:
+            Tc, pc = 8 * a / (27 * b), a / (27 * b * b)
+        else:
+            c = cbrt(2)
+            Ob, Oa = (c - 1) / 3, 1 / (9 * (c - 1))
+            Tc = (Ob / Oa * a / b) ** (mpf(2) / 3)
+            pc = Ob * Tc / b
+        res = max(abs(T / Tc - 1), abs(p / pc - 1))
+    elif k == 12 and body1 == 1:
+        res = abs(initialslope(amix, bmix, 1 if x > 0.5 else 0))
+    else:
+        continue
+    checked += 1
+    worst = max(worst, res)
+print("%s: %d points checked, worst residual %.3g" % (name, checked, worst))
+sys.exit(0 if checked and worst <= TOL else 1)
