@@ -34,6 +34,7 @@ double* T01 = &T;
 int suppresstangent = 0;      // keys waiting: tangents are not recomputed
 char oldch[8] = "       ";    // the last seven hot keys
 double hderiv = 1e-5;         // relative step of the explorer's own central difference
+const int MAXAREAS = 100;     // click areas: the key menu needs more than the panels
 bool rememberrange = true;    // the next computed range is the one Enter and leaving restore
 
 // What the tangent of a marker was drawn from, so that xor drawing can erase it.
@@ -118,6 +119,10 @@ void cliprange() {
     if (x0 > 1) x0 = 1;
     if (x1 < 0) x1 = 0;
     if (x0 == x1) x0 = 0, x1 = 1;
+    // zooming in and out again leaves rounding noise at the pure species
+    double tiny = 1e-12 * (x1 - x0);
+    if (x0 < tiny) x0 = 0;
+    if (x1 > 1 - tiny) x1 = 1;
 }
 
 // One point of the text file: its roots as pairs of x and value.
@@ -220,7 +225,8 @@ void startmygraphics() {
         clearviewport();
     }
     graphics_mode = 2;
-    drawplus(75, 16, mouse);
+    // room for the key menu: a button for each of the 84 cells of the key table
+    drawplus(MAXAREAS, 16, mouse);
 }
 
 void attentions() {
@@ -264,7 +270,8 @@ void drawhotkey(int k) {
 }
 
 void xyzline(double a, int letter, int again) {
-    bool inside = a >= x0 && a <= x1 && std::isfinite(a);
+    double tol = 1e-9 * (x1 - x0);  // a range end shown after rounding noise of zooming
+    bool inside = a >= x0 - tol && a <= x1 + tol && std::isfinite(a);
     if (!inside) {
         if (drawlevel == 0) {
             butt.type = AREA_SILENT;

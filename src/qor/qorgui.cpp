@@ -193,7 +193,7 @@ void info0(const char* name) {
     buttnl();
     panel(11, 7, 3);
     createtoggle(" G*", 0, &key, "01", "");
-    createtoggle("==res=*", 42, &res, "013", "");
+    createtoggle("=res=*", 42, &res, "013", "");
     buttnl();
     createbutton(diagraminfo(0), 0);
     createtoggle("DDiag*", 42, &diagram, "0123", "");
