@@ -3,6 +3,7 @@
 // panel launches the next computation, and the picture is refined between key presses.
 #include "qor/qor01.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -73,6 +74,19 @@ void plotpoint(double s, double v) {
 }
 
 }  // namespace
+
+int keywaiting() {
+    Imworking(-1);  // kbhit must not sleep on the event queue: the explorer waits itself
+    return mouseon ? mykbhit() : kbhit();
+}
+
+int waitkey() {
+    while (!keywaiting() && windowopen()) {
+        testsig();
+        waitinput(100);
+    }
+    return mykey();
+}
 
 int* Iaddr(int letter) {
     switch (letter) {
@@ -491,7 +505,7 @@ void helppages() {
         if (line[0] == '@' && line[1] > ' ') {
             setcolor(13);
             outtextxy(93, row, "... Esc=quit, any other key=next page");
-            if (mykey() == 27) quit = true;
+            if (waitkey() == 27) quit = true;
             clear();
             row = y0;
             continue;
@@ -502,7 +516,7 @@ void helppages() {
         if (row > x_ysize - 45) {
             setcolor(13);
             outtextxy(93, row, "... Esc=quit, any other key=next page");
-            if (mykey() == 27) quit = true;
+            if (waitkey() == 27) quit = true;
             clear();
             row = y0;
         }
@@ -511,7 +525,7 @@ void helppages() {
     if (!quit) {
         setcolor(13);
         outtextxy(93, row, "... Press any key or mouse button to redraw graphics");
-        mykey();
+        waitkey();
     }
 }
 
@@ -569,7 +583,7 @@ int movemarker(int letter) {
             if (*obj > x1) *obj = x1;
         }
         show(0);
-        int k = mykey();
+        int k = waitkey();
         show(1);
         double lo = horizontal ? pic.gminm : x0, hi = horizontal ? pic.gmax : x1;
         bool done = false;
@@ -698,7 +712,7 @@ int qor01(double* pp, double* TT, int code) {
     }
     std::vector<double> vals;
     std::vector<unsigned char> nr;
-    bool recompute = true, redraw = true, pending = false, refine = true;
+    bool recompute = true, redraw = true, pending = false;
     double pendingvalue = 0;
     int result = 0;
     for (;;) {
@@ -710,22 +724,25 @@ int qor01(double* pp, double* TT, int code) {
             computecurve(vals.data(), nr.data(), nullptr);
             recompute = false;
             redraw = true;
-            refine = true;
         }
         if (redraw) {
             drawscreen(vals, nr);
             if (pending) infostep(pendingvalue);
             redraw = false;
         }
-        // refine the picture until a key arrives; an interrupt stops the refinement
-        while (refine && !mykbhit()) {
-            if (testsig()) {
-                refine = false;
-                break;
-            }
+        // Refine the picture until a key arrives, for as long as the drawing layer counts as
+        // busy; an interrupt is answered at once and stops the refinement.
+        auto clock = [] {
+            return std::chrono::duration<double>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
+        double until = clock() + (worktime0 > 0 ? worktime0 : 3);
+        while (!sig && !keywaiting() && windowopen()) {
+            if (testsig() || clock() > until) break;
             refineone();
         }
-        int k = mykey();
+        int k = waitkey();
         drawhotkey(k);
         bool leave = false;
         double wdt = x1 - x0;
@@ -791,7 +808,7 @@ int qor01(double* pp, double* TT, int code) {
             break;
         case '?': case 'H': case 'h': help01(), redraw = true; break;
         case '@': {
-            int d = mykey();
+            int d = waitkey();
             DumpScr(d);
             redraw = true;
             break;

@@ -41,4 +41,8 @@ void attentions();
 void endpanel();
 void help01();
 void drawhotkey(int k);
-int* Iaddr(int letter);                      // I.x, I.y, I.z for x, y, z, else I.w
+int* Iaddr(int letter);
+// The explorer's key stream: whether a key waits, and the next key. The wait answers an
+// interrupt at once instead of sleeping on the window's event queue.
+int keywaiting();
+int waitkey();                      // I.x, I.y, I.z for x, y, z, else I.w

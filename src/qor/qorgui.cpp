@@ -307,7 +307,7 @@ void Ixpanel(int letter) {
     values[top + 1] = 0;
     int y0 = butt.y, x0 = butt.x;
     butt.x = 2;
-    butt.y = x_ysize - 19 - 2 * butt.lineh - 4;
+    butt.y = x_ysize - 4 * butt.lineh;  // above the "Ix:" row of endpanel
     char label[8] = {'i', 'I', '.', (char)letter, '*', 0};
     createtoggle(label, 0, Iaddr(letter), values, "");
     if (letter == 'x') createtoggle("II.xx*", 50, &I.xx, values, "");
@@ -441,7 +441,7 @@ int keymenu() {
     };
     draw();
     for (;;) {
-        int k = mykey();
+        int k = waitkey();
         int len = (int)strlen(typed);
         if ((k >= '0' && k <= '9') || k == '-') {
             if (len < 4) {

@@ -250,10 +250,22 @@ m = re.search(r"\bx = ([0-9.eE+-]+)", q.text()[start:])
 check("x moved by the click", m and abs(float(m.group(1)) - 0.7) < 2.0 / 539,
       q.text()[start:])
 
-# Ctrl-C in the window: the result -99 saves exit.img and ends the program.
+# An interrupt from the terminal while the explorer sits idle is answered at once; resumed,
+# the explorer goes on.
 q.send("key=0;")
 q.window()
 q.shot(settle=0.3)
+time.sleep(4)  # longer than the drawing layer's idle time
+start = len(q.text())
+os.kill(q.p.pid, signal.SIGINT)
+check("an interrupt in the idle explorer is answered", q.waitfor(r"INTERRUPTED", start, 3),
+      q.text()[start:])
+q.send("r")
+check("and resumed", q.waitfor(r"resumed", start, 3), q.text()[start:])
+time.sleep(0.5)
+check("the explorer goes on after it", q.shot(settle=0.3).w == 640)
+
+# Ctrl-C in the window: the result -99 saves exit.img and ends the program.
 q.keys("ctrl+c")
 status = q.status()
 check("Ctrl-C in the window ends the program", status == 0, status)
