@@ -187,12 +187,21 @@ TEST_F(Explorer, FileLayoutFollowsSort) {
     }
 }
 
-TEST_F(Explorer, TooFewIntervalsAreCorrected) {
-    n = 1;
-    std::string said = written([] { qor01(&p, &T, trace); });
-    EXPECT_EQ(n, 25);
-    EXPECT_NE(said.find("n<2, changed to 25"), std::string::npos);
-    EXPECT_EQ(rows().size(), 26u);
+// n out of range is corrected with a warning: it sizes the working storage and the file.
+TEST_F(Explorer, IntervalsOutOfRangeAreCorrected) {
+    struct {
+        int n, becomes;
+        const char* said;
+    } cases[] = {{1, 25, "n<2, changed to 25"}, {-7, 25, "n<2, changed to 25"},
+                 {2000000000, 100000, "n>100000, changed to 100000"}};
+    for (auto c : cases) {
+        n = c.n;
+        sort = 2;
+        std::string said = stderrof([] { qor01(&p, &T, trace); });  // with the progress count
+        EXPECT_EQ(n, c.becomes);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(rows().size(), (size_t)c.becomes + 1);
+    }
 }
 
 // The value box: at most ten characters, the precision lowered until they fit.
