@@ -62,10 +62,6 @@ struct UseOrder {
     ~UseOrder() { Order = saved; }
 };
 
-void setcolour(int c) {
-    setcolor(c);
-}
-
 // A world point drawn only inside the plot area.
 void plotpoint(double s, double v) {
     if (!std::isfinite(v)) return;
@@ -364,20 +360,20 @@ void drawscreen(const std::vector<double>& vals, const std::vector<unsigned char
     pic.gminm = pic.gmin - (0.2 / n + 0.01) * pic.dg;
     scale(x0, x1, pic.gminm, pic.gmax);
     if (key == 0) pic.gminm -= pic.dg * 12 / (x_ysize - 1);
-    setcolour(12);
+    setcolor(12);
     xyzline(x, 'x', 0);
     xyzline(y, 'y', 0);
     xyzline(z, 'z', 0);
     xyzline(w, 'w', 0);
     int t = tangent;
     tangent = 0;
-    setcolour(13);
+    setcolor(13);
     xyzline(pic.rx0, '0', 0);
     xyzline(pic.rx1, '1', 0);
     tangent = t;
     if (grstat.lbl) {
         if (key == 1) {
-            setcolour(grstat.lbl == 2 ? 7 : 8);
+            setcolor(grstat.lbl == 2 ? 7 : 8);
             for (int i = 0; i <= 20; i++) {
                 double g = pic.gmin + i * (pic.gmax - pic.gmin) / 20;
                 lline(x0, g, x1, g);
@@ -385,7 +381,7 @@ void drawscreen(const std::vector<double>& vals, const std::vector<unsigned char
         }
         makegrid(grstat.lbl, 3, 1, x0, x1, pic.gmin, pic.gmax, 0);
     }
-    setcolour(rootcolor[0]);
+    setcolor(rootcolor[0]);
     for (int i = 0; i <= n; i++)
         if (nr[i]) plotpoint(i == n ? x1 : x0 + i * (x1 - x0) / n, vals[i]);
     info0(q == 1 && !pred && !pline ? "BBOL" : "EEOL");
@@ -557,7 +553,6 @@ int movemarker(int letter) {
     int colour = strchr("01mM", letter) ? 15 : 14;
     double a = horizontal ? 1 / std::fabs(scaling.ky) : 1 / scaling.kx;
     double fine = a, coarse = 16 * a;
-    int t = tangent;
     bool withtangent = key == 0 && strchr("xyzw", letter);
     info1(letter);
     infostep(*obj);
@@ -676,7 +671,6 @@ int movemarker(int letter) {
         suppresstangent = mybufpos;
         if (done) break;
     }
-    (void)t;
     suppresstangent = 0;
     drawlevel = 0;
     setwritemode(0);

@@ -201,6 +201,17 @@ q.click(490, 467)
 s = q.shot(settle=0.5)
 check("the rescale button restores the range", ends(s) == [96, 635], ends(s))
 
+# Dragging a rectangle down over the plot rescales to its x extent: x=0.7 in 0.5..0.9.
+xdo("mousemove", "--window", q.win, col(0.5), 100, "sleep", "0.3", "mousedown", 1, "sleep", "0.3",
+    "mousemove", "--window", q.win, col(0.7), 200, "sleep", "0.3",
+    "mousemove", "--window", q.win, col(0.9), 300, "sleep", "0.5", "mouseup", 1)
+s = q.shot(settle=0.5)
+red = s.columns(97, 634, 20, 300, 12, 200)
+want = int(round(96 + (0.7 - 0.5) / 0.4 * 539))
+check("a dragged rectangle sets the range", red and abs(red[0] - want) <= 3, (red, want))
+q.keys("Return")
+time.sleep(0.3)
+
 # A toggle: a click on "n" cycles 25 -> 80; the space key switches to dG/dx.
 q.click(62, 341)
 time.sleep(0.5)
