@@ -683,6 +683,11 @@ int qor01(double* pp, double* TT, int code) {
     P01 = pp;
     T01 = TT;
     rememberrange = true;
+    // However the explorer is left (a long jump included), the range is the one it showed first.
+    pic.rx0 = x0, pic.rx1 = x1;
+    struct RestoreRange {
+        ~RestoreRange() { x0 = pic.rx0, x1 = pic.rx1; }
+    } restorerange;
     if (key != 1) key = 0;
     if (n < 2) {
         MYERROR(0, "qor01", "n<2, changed to 25");
@@ -706,7 +711,6 @@ int qor01(double* pp, double* TT, int code) {
         }
         computecurve(nullptr, nullptr, gnu);
         fclose(gnu);
-        x0 = pic.rx0, x1 = pic.rx1;  // key 1 moved the ends off the pure species
         prt("gnu written");
         return 0;
     }
@@ -977,7 +981,6 @@ int qor01(double* pp, double* TT, int code) {
         if (recompute) cliprange();
     }
     stopgraph(0);
-    x0 = pic.rx0, x1 = pic.rx1;
     if (par && *par != par0) prt("WARNING: %s has changed", parname);
     if (result >= 2 && result <= 89) lastkey = result;
     return result;

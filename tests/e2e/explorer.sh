@@ -22,13 +22,14 @@ status=$?
 grep -q 'key=0,1 in batch mode' b.prt || fail "batch key=0: no report in b.prt"
 
 # No display: the explorer says so, gr becomes 0 and data entry goes on; the next key=0
-# writes the curves to gnu.
-printf 'T=0.55 p=0.06 sort=0 x0=0.1 x1=0.9 n=16 zoom=-1 key=0;\ngr\nkey=0;\nkey=-99;\n' > in.txt
+# writes the curves to gnu. Key 1 keeps off the pure species while it runs, not afterwards.
+printf 'T=0.55 p=0.06 sort=0 x0=0 x1=0.9 n=16 zoom=-1 key=1;\ngr x0\nx0=0.1 key=0;\nkey=-99;\n' > in.txt
 env -u DISPLAY "$qor" -a0 < in.txt > out.txt 2> err.txt
 status=$?
 [ "$status" -eq 0 ] || fail "no display: exit status $status"
 grep -q 'cannot start graphics, using gr=0' out.txt || fail "no display: no report"
 grep -Eq 'gr = 0' out.txt || fail "no display: gr not 0"
+grep -Eq 'x0 = 0 ' out.txt || fail "no display: the range not restored after the jump"
 grep -q 'gnu written' out.txt || fail "text mode: gnu not written"
 [ -s gnu ] || fail "text mode: no file gnu"
 
