@@ -158,6 +158,32 @@ TEST_F(Explorer, RangeAndTilt) {
     }
 }
 
+// zoom=2 keeps the vertical range; zoom=0 takes it from the first root (sort >= 1) or from all
+// roots (sort < 1) of the computed points.
+TEST_F(Explorer, VerticalRange) {
+    std::vector<double> vals(n + 1);
+    std::vector<unsigned char> nr(n + 1);
+    zoom = 2, pic.Gmin = -5, pic.Gmax = 7;
+    written([&] { computecurve(vals.data(), nr.data(), nullptr); });
+    EXPECT_EQ(pic.gmin, -5);
+    EXPECT_EQ(pic.gmax, 7);
+    for (int s : {1, 0}) {
+        zoom = 0, sort = s;
+        written([&] { computecurve(vals.data(), nr.data(), nullptr); });
+        double lo = 9e99, hi = -9e99;
+        for (int i = 0; i <= n; i++) {
+            double xx = i == n ? x1 : x0 + i * (x1 - x0) / n, v[5];
+            int m = curvepoint(xx, v);
+            ASSERT_EQ(m, nr[i]);
+            EXPECT_EQ(vals[i], v[0]);
+            for (int k = 0; k < (s < 1 ? m : 1); k++) lo = std::min(lo, v[k]), hi = std::max(hi, v[k]);
+        }
+        EXPECT_EQ(pic.gmin, lo) << "sort " << s;
+        EXPECT_EQ(pic.gmax, hi) << "sort " << s;
+        EXPECT_EQ(pic.dg, hi - lo);
+    }
+}
+
 // The layout of the file by sort: all roots of a point on a line (0), a pair a line (1), the
 // first root only (2), and sort 3 scaled so that the first step of the first root is +-roots.
 TEST_F(Explorer, FileLayoutFollowsSort) {
