@@ -26,7 +26,7 @@ int valuewidth(unsigned char c) {
     return snprintf(text, sizeof text, "%d", (int)c - '0');
 }
 
-}  // namespace
+} // namespace
 
 void createtoggle(const char* label, int x, int* var, const char* values, const char* alerts) {
     butt.type = AREA_BUTTON;
@@ -37,7 +37,7 @@ void createtoggle(const char* label, int x, int* var, const char* values, const 
     Toggle& t = toggles[ntoggles];
     int len = (int)strlen(label), stars = 0;
     while (stars < 3 && stars < len - 1 && label[len - 1 - stars] == '*') stars++;
-    if (stars == 0) stars = 1;  // a label without a field still shows one character
+    if (stars == 0) stars = 1; // a label without a field still shows one character
     t.key = (unsigned char)label[0];
     t.x = 8 * len + butt.x + x - 7 - 8 * stars;
     t.y = butt.y;
@@ -63,9 +63,8 @@ int toggle(int k) {
         if (t.key != k) continue;
         setwritemode(0);
         if (shifttoggle) {
-            const char* at = *t.var + '0' >= 1 && *t.var + '0' <= 255
-                                 ? strchr(t.values, *t.var + '0')
-                                 : nullptr;
+            const char* at =
+                *t.var + '0' >= 1 && *t.var + '0' <= 255 ? strchr(t.values, *t.var + '0') : nullptr;
             unsigned char next = at && at[1] ? (unsigned char)at[1] : (unsigned char)t.values[0];
             *t.var = (int)next - '0';
         }
@@ -171,7 +170,7 @@ void togglepanel() {
     buttnl();
 }
 
-}  // namespace
+} // namespace
 
 void info0(const char* name) {
     butt.n = 6;
@@ -307,7 +306,7 @@ void Ixpanel(int letter) {
     values[top + 1] = 0;
     int y0 = butt.y, x0 = butt.x;
     butt.x = 2;
-    butt.y = x_ysize - 4 * butt.lineh;  // above the "Ix:" row of endpanel
+    butt.y = x_ysize - 4 * butt.lineh; // above the "Ix:" row of endpanel
     char label[8] = {'i', 'I', '.', (char)letter, '*', 0};
     createtoggle(label, 0, Iaddr(letter), values, "");
     if (letter == 'x') createtoggle("II.xx*", 50, &I.xx, values, "");
@@ -315,7 +314,7 @@ void Ixpanel(int letter) {
     butt.x = x0;
 }
 
-}  // namespace
+} // namespace
 
 void info1(int letter) {
     butt.n = 6;
@@ -413,9 +412,8 @@ int keymenu() {
                 else if (k == -9 || k == 99 || k == -99)
                     colour = 12;
                 else if ((k >= -146 && k <= -34) || (k >= -32 && k <= -30) ||
-                         (k >= -28 && k <= -21) || (k >= -19 && k <= -10) ||
-                         (k >= -1 && k <= 1) || k == 4 || k == 10 || k == 11 ||
-                         (k >= 91 && k <= 109))
+                         (k >= -28 && k <= -21) || (k >= -19 && k <= -10) || (k >= -1 && k <= 1) ||
+                         k == 4 || k == 10 || k == 11 || (k >= 91 && k <= 109))
                     colour = 2;
                 else if (k == -33 || k == -29 || k == -20 || k == -3 || k == -2)
                     colour = 6;
@@ -462,7 +460,8 @@ int keymenu() {
             draw();
         } else {
             bool cell = false;
-            for (const KeyCell& c : keykey) cell = cell || (c.text[0] && (unsigned char)c.text[0] == k);
+            for (const KeyCell& c : keykey)
+                cell = cell || (c.text[0] && (unsigned char)c.text[0] == k);
             if (cell) return k - 146;
             fputc('\a', stderr);
         }
