@@ -324,7 +324,7 @@ void info1(int letter) {
     setwritemode(0);
     setfillstyle(1, 0);
     int ybottom = x_ysize - 3 * butt.lineh - 1;
-    bar(0, 0, 91, ybottom);
+    bar(0, 0, 92, ybottom);  // the panels reach one column beyond 91
     bar(0, ybottom, 85, x_ysize - 1);
     beginpanel();
     char name[8];
