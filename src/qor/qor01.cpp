@@ -36,7 +36,7 @@ int suppresstangent = 0;   // keys waiting: tangents are not recomputed
 char oldch[8] = "       "; // the last seven hot keys
 double hderiv = 1e-5;      // relative step of the explorer's own central difference
 const int MAXAREAS = 100;  // click areas: the key menu needs more than the panels
-const int MAXN = 100000;   // most intervals of a curve
+const int MAXN = 10000;    // most intervals of a curve
 bool rememberrange = true; // the next computed range is the one Enter and leaving restore
 
 // What the tangent of a marker was drawn from, so that xor drawing can erase it.

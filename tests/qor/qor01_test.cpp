@@ -221,7 +221,7 @@ TEST_F(Explorer, IntervalsOutOfRangeAreCorrected) {
         const char* said;
     } cases[] = {{1, 25, "n<2, changed to 25"},
                  {-7, 25, "n<2, changed to 25"},
-                 {2000000000, 100000, "n>100000, changed to 100000"}};
+                 {2000000000, 10000, "n>10000, changed to 10000"}};
     for (auto c : cases) {
         n = c.n;
         sort = 2;
