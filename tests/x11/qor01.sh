@@ -30,7 +30,8 @@ def check(name, ok, detail=""):
 # ---- a private X server
 r, w = os.pipe()
 xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
-                         "-nolisten", "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL)
+                         "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                        stderr=subprocess.DEVNULL)
 os.close(w)
 num = b""
 end = time.time() + 20
@@ -43,8 +44,19 @@ if not num:
     print("Xvfb did not start: skipping the explorer window test")
     xvfb.kill()
     sys.exit(77)
+# Whatever happens, neither the server nor the program outlives the test.
+procs = [xvfb]
+def cleanup():
+    for p in procs:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+import atexit
+atexit.register(cleanup)
 env = dict(os.environ, DISPLAY=":" + num.decode(), QOR=work,
            PRTSCR=os.path.join(work, "shot.ppm"))
+# stdbuf preloads its library before the sanitizer's runtime of an instrumented build
+env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0").lstrip(":")
 
 def xdo(*args):
     return subprocess.run(["xdotool"] + [str(a) for a in args], env=env,
@@ -58,6 +70,7 @@ class Qor:
         self.p = subprocess.Popen(["stdbuf", "-oL", qor, "-a0", "-g", "640x480+0+0"] + list(args), cwd=work,
                                   env=env, stdin=subprocess.PIPE, stdout=self.out,
                                   stderr=subprocess.STDOUT, text=True)
+        procs.append(self.p)
         self.win = None
     def send(self, line):
         self.p.stdin.write(line + "\n")
@@ -86,10 +99,16 @@ class Qor:
                 return True
             time.sleep(0.05)
         return False
-    def window(self):
-        out = xdo("search", "--sync", "--onlyvisible", "--name", "X-QOR").split()
-        self.win = out[0] if out else None
-        return self.win
+    def window(self, timeout=60):
+        end = time.time() + timeout
+        while time.time() < end and self.p.poll() is None:
+            out = xdo("search", "--onlyvisible", "--name", "X-QOR").split()
+            if out:
+                self.win = out[0]
+                return self.win
+            time.sleep(0.2)
+        self.win = None
+        return None
     def keys(self, *k):
         xdo("windowfocus", "--sync", self.win, "key", "--delay", "30", *k)
     def click(self, x, y, button=1):
