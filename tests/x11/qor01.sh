@@ -280,11 +280,17 @@ m = re.search(r"\bx = ([0-9.eE+-]+)", q.text()[start:])
 check("x moved by the click", m and abs(float(m.group(1)) - 0.7) < 2.0 / 539,
       q.text()[start:])
 
-# An interrupt from the terminal while the explorer sits idle is answered at once; resumed,
-# the explorer goes on.
-q.send("key=0;")
+# At a pure species C asks for its critical point (key 3) rather than a critical end point.
+q.send("x=0 key=0;")
 q.window()
 q.shot(settle=0.3)
+start = len(q.text())
+q.keys("C")
+check("C at x=0 gives key 3", q.waitfor(r"\bkey=3\s", start), q.text()[start:])
+comeback(start)
+
+# An interrupt from the terminal while the explorer sits idle is answered at once; resumed,
+# the explorer goes on.
 time.sleep(4)  # longer than the drawing layer's idle time
 start = len(q.text())
 os.kill(q.p.pid, signal.SIGINT)
