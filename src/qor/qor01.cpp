@@ -103,6 +103,9 @@ int* Iaddr(int letter) {
 }
 
 void refreshtoggles() {
+    // the marker size comes from an image too: it sizes the loops that paint a marker
+    if (grstat.dot < 0) grstat.dot = 0;
+    if (grstat.dot > 2) grstat.dot = 2;
     pointsize = 0.8 * grstat.dot;
     sortg = sort;
     setEps();
@@ -170,7 +173,8 @@ int computecurve(double* vals, unsigned char* nroots, FILE* gnu) {
         pic.rx1 = x1;
         rememberrange = false;
     }
-    if (grstat.step < 1) grstat.step = 1.001;
+    if (!(grstat.step >= 1)) grstat.step = 1.001; // also a step that is not a number
+    if (grstat.step > 1000) grstat.step = 1000;
     pushhistory(0);
     sortg = 1;
     if (key == 1) {

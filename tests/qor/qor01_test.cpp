@@ -185,6 +185,25 @@ TEST_F(Explorer, VerticalRange) {
     }
 }
 
+// Drawing settings read from an image are brought into range before they are used.
+TEST_F(Explorer, DrawingSettingsFromAnImage) {
+    struct {
+        int dot;
+        double step;
+        int dotnow;
+        double stepnow;
+    } cases[] = {
+        {1000000, 1.01, 2, 1.01}, {-3, 0.5, 0, 1.001}, {1, NAN, 1, 1.001}, {2, 1e300, 2, 1000}};
+    for (auto c : cases) {
+        grstat.dot = c.dot, grstat.step = c.step;
+        written([] { qor01(&p, &T, trace); });
+        EXPECT_EQ(grstat.dot, c.dotnow) << c.dot;
+        EXPECT_DOUBLE_EQ(pointsize, 0.8 * c.dotnow);
+        EXPECT_EQ(grstat.step, c.stepnow) << c.step;
+    }
+    grstat = {0, 0, 0};
+}
+
 // The layout of the file by sort: all roots of a point on a line (0), a pair a line (1), the
 // first root only (2), and sort 3 scaled so that the first step of the first root is +-roots.
 TEST_F(Explorer, FileLayoutFollowsSort) {
