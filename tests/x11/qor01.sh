@@ -27,36 +27,51 @@ def check(name, ok, detail=""):
         if detail:
             print(str(detail)[-3000:], flush=True)
 
-# ---- a private X server
-r, w = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
-                         "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
-                        stderr=subprocess.DEVNULL)
-os.close(w)
-num = b""
-end = time.time() + 20
-while time.time() < end:
-    c = os.read(r, 1)
-    if not c or c == b"\n":
-        break
-    num += c
-if not num:
-    print("Xvfb did not start: skipping the explorer window test")
-    xvfb.kill()
-    sys.exit(77)
-# Whatever happens, neither the server nor the program outlives the test.
-procs = [xvfb]
+# ---- a private X server; it is tried until a client can talk to it (other tests start and
+# stop their own servers meanwhile)
+procs = []
 def cleanup():
     for p in procs:
         if p.poll() is None:
             p.kill()
             p.wait()
 import atexit
-atexit.register(cleanup)
-env = dict(os.environ, DISPLAY=":" + num.decode(), QOR=work,
-           PRTSCR=os.path.join(work, "shot.ppm"))
-# stdbuf preloads its library before the sanitizer's runtime of an instrumented build
-env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0").lstrip(":")
+atexit.register(cleanup)  # whatever happens, neither the server nor the program outlives the test
+
+def startserver():
+    global xvfb, env
+    for attempt in range(3):
+        r, w = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
+                                 "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        procs.append(xvfb)
+        os.close(w)
+        num = b""
+        end = time.time() + 20
+        while time.time() < end:
+            c = os.read(r, 1)
+            if not c or c == b"\n":
+                break
+            num += c
+        os.close(r)
+        env = dict(os.environ, DISPLAY=":" + num.decode(), QOR=work,
+                   PRTSCR=os.path.join(work, "shot.ppm"))
+        # stdbuf preloads its library before the sanitizer's runtime of an instrumented build
+        env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") +
+                               ":verify_asan_link_order=0").lstrip(":")
+        for _ in range(50):
+            if num and subprocess.run(["xdotool", "getdisplaygeometry"], env=env,
+                                      capture_output=True).returncode == 0:
+                return True
+            time.sleep(0.1)
+        xvfb.kill()
+        xvfb.wait()
+    return False
+
+if not startserver():
+    print("Xvfb did not start: skipping the explorer window test")
+    sys.exit(77)
 
 def xdo(*args):
     return subprocess.run(["xdotool"] + [str(a) for a in args], env=env,
@@ -102,6 +117,8 @@ class Qor:
     def window(self, timeout=60):
         end = time.time() + timeout
         while time.time() < end and self.p.poll() is None:
+            if "cannot start graphics" in self.text():
+                break
             out = xdo("search", "--onlyvisible", "--name", "X-QOR").split()
             if out:
                 self.win = out[0]
@@ -168,12 +185,17 @@ def col(xx):
 def plotcount(s, colour):
     return s.count(97, 9, 634, 448, colour)
 
-q = Qor()
-q.send("T=0.55 p=0.06 sort=0 x=0.42 y=-1 n=25 key=0;")
-check("the window opens", q.window() is not None, q.text())
+for attempt in range(2):
+    q = Qor()
+    q.send("T=0.55 p=0.06 sort=0 x=0.42 y=-1 n=25 key=0;")
+    if q.window() is not None or "XOpenDisplay" not in q.text() or attempt:
+        break
+    # the server went away under us: once more on a new one
+    cleanup()
+    if not startserver():
+        break
+check("the window opens", q.win is not None, q.text())
 if q.win is None:
-    q.p.kill()
-    xvfb.kill()
     sys.exit(1)
 
 # A two-phase state: the liquid root (0, yellow) everywhere, the gas root (1, cyan) where the
