@@ -80,6 +80,7 @@ extern double ti, ti0;                    // time of the last kbhit call / of th
 int hit(int w);          // process events: w=0 all pending, else one, waiting; count processed
 int kbhit();             // process events (idle control) and return keybufptr
 int getch();             // wait for a key and remove it (0..255); 27 when no window can give one
+int waitinput(int ms);   // wait at most ms for an event without reading it; 1 when one came
 void addkey(int k);      // append a code ("keybuf ofl" when full)
 void Imworking(double t);  // t >= 0 sets worktime0; marks activity
 void delay(int n);       // busy pause of 1000 n iterations

@@ -4,6 +4,7 @@
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -363,6 +364,15 @@ int hit(int w) {
         n++;
     }
     return n;
+}
+
+int waitinput(int ms) {
+    if (!display) return 0;
+    XFlush(display);
+    if (XPending(display)) return 1;
+    pollfd p = {ConnectionNumber(display), POLLIN, 0};
+    // a signal ends the wait early (EINTR): its flag is looked at by the caller
+    return poll(&p, 1, ms) > 0 ? 1 : 0;
 }
 
 unsigned long* readwindow(int* w, int* h) {

@@ -10,6 +10,7 @@
 #include "gen/drawplus.h"
 #include "gen/ground.h"
 #include "qor/qor.h"
+#include "qor/qor01.h"
 #include "qor/qoreq.h"
 #include "qor/qorfunc.h"
 #include "qor/qorglob.h"
@@ -266,6 +267,21 @@ int SwitchKey() {
     }
 
     switch (key) {
+    case 0:
+    case 1: {
+        if (batchmode) {
+            MYERROR(1, "qorkey", "key=0,1 in batch mode");
+            return 1;
+        }
+        int next = qor01(&p, &T, trace);
+        if (next == 0) return 1;
+        keybackto01 = key;
+        key = next;
+        color(15);
+        prt(_putformat, "key", (double)key);
+        snprintf(qor01info, sizeof qor01info, "%c (%d)", 6, key);
+        return 2;
+    }
     case -99:
         imgopen("exit.img", "wb");
         restore();
