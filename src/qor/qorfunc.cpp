@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gen/diff.h"
 #include "gen/func.h"
 #include "gen/ground.h"
 #include "qor/qor.h"
@@ -52,11 +53,7 @@ double GV(double p, double V, double T, double x) { return A(V, T, x) + p * V; }
 
 double Pd(double V, double T, double x) {
     double h = Eps.d[1] * V;
-    if (Order == 4)
-        return -(8 * (A(V + h, T, x) - A(V - h, T, x)) -
-                 (A(V + 2 * h, T, x) - A(V - 2 * h, T, x))) /
-               (12 * h);
-    return -(A(V + h, T, x) - A(V - h, T, x)) / (2 * h);
+    return -differentiate(*centralStencil(1, Order), h, [&](int j) { return A(V + j * h, T, x); });
 }
 
 // ---- Volume roots --------------------------------------------------------------------------
@@ -313,6 +310,20 @@ int EOS(double V[5], double p, double T, double x) {
     return n;
 }
 
+// Bubble sort of n roots by ascending G, read through key(k); swap(k, k - 1) exchanges two
+// roots wherever they are kept. Stable, so roots of equal G keep their order.
+template <class Key, class Swap>
+static void sortbyG(int n, Key key, Swap swap) {
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (int k = 1; k < n; k++)
+            if (key(k) < key(k - 1)) {
+                swap(k, k - 1);
+                swapped = true;
+            }
+    }
+}
+
 int allG(double Gs[5], double V[5], double p, double T, double x) {
     int n = EOS(V, p, T, x);
     for (int i = 0; i < n; i++) Gs[i] = GV(p, V[i], T, x);
@@ -322,15 +333,12 @@ int allG(double Gs[5], double V[5], double p, double T, double x) {
             std::swap(Gs[i], Gs[j]);
         }
     } else if (sortg > 0) {
-        for (bool swapped = true; swapped;) {
-            swapped = false;
-            for (int i = 1; i < n; i++)
-                if (Gs[i] < Gs[i - 1]) {
-                    std::swap(Gs[i], Gs[i - 1]);
-                    std::swap(V[i], V[i - 1]);
-                    swapped = true;
-                }
-        }
+        sortbyG(
+            n, [&](int k) { return Gs[k]; },
+            [&](int i, int k) {
+                std::swap(Gs[i], Gs[k]);
+                std::swap(V[i], V[k]);
+            });
     }
     return n;
 }
@@ -537,21 +545,15 @@ int alldGdpTx(double dG[5], double Gout[5], double Vout[5], double p, double T, 
             for (int k = 0; 2 * k < r[j].n; k++) moveroot(r[j], k, 2 * k);
         n = (n + 1) / 2;
     }
-    if (keep.sortg0 > 0) {
-        for (bool swapped = true; swapped;) {
-            swapped = false;
-            for (int k = 1; k < n; k++)
-                if (r[c].G[k] < r[c].G[k - 1]) {
-                    for (int j = 0; j < np; j++) swaproots(r[j], k, k - 1);
-                    swapped = true;
-                }
-        }
-    }
+    if (keep.sortg0 > 0)
+        sortbyG(
+            n, [&](int k) { return r[c].G[k]; },
+            [&](int i, int k) {
+                for (int j = 0; j < np; j++) swaproots(r[j], i, k);
+            });
+    const Stencil& s = *centralStencil(1, Order);
     for (int k = 0; k < n; k++) {
-        if (Order == 4)
-            dG[k] = (8 * (r[3].G[k] - r[1].G[k]) - (r[4].G[k] - r[0].G[k])) / (12 * f);
-        else
-            dG[k] = (r[2].G[k] - r[0].G[k]) / (2 * f);
+        dG[k] = differentiate(s, f, [&](int j) { return r[j + c].G[k]; });
         Vout[k] = r[c].V[k];
         Gout[k] = r[c].G[k];
     }
@@ -570,34 +572,27 @@ int alld2Gdx2(double d2G[5], double V[5], double p, double T, double x) {
     KeepOrder keep;
     if (sortg > 0) sortg = 0;
     double h = Eps.d[1] * x * (1 - x);
-    // Points x, x - h, x + h, x - 2h, x + 2h.
+    // The centre first: its roots are the ones the others must match.
     Roots r[5];
     const int np = Order == 4 ? 5 : 3;
-    const double at[5] = {x, x - h, x + h, x - 2 * h, x + 2 * h};
-    for (int j = 0; j < np; j++) r[j].n = allG(r[j].G, r[j].V, p, T, at[j]);
+    const int offset[5] = {0, -1, 1, -2, 2};
+    for (int j = 0; j < np; j++) r[j].n = allG(r[j].G, r[j].V, p, T, x + offset[j] * h);
     int n = r[0].n;
     for (int j = 1; j < np; j++)
         if (r[j].n != r[0].n) n = 1;
     if (n > 0 && r[0].n > 0)
         for (int j = 1; j < np; j++)
             if (r[j].n <= 0) n = 0;
-    if (keep.sortg0 > 0) {
-        for (bool swapped = true; swapped;) {
-            swapped = false;
-            for (int k = 1; k < n; k++)
-                if (r[0].G[k] < r[0].G[k - 1]) {
-                    for (int j = 0; j < np; j++) swaproots(r[j], k, k - 1);
-                    swapped = true;
-                }
-        }
-    }
-    for (int k = 0; k < n; k++) {
-        if (Order == 4)
-            d2G[k] = (16 * (r[2].G[k] + r[1].G[k]) - 30 * r[0].G[k] - (r[3].G[k] + r[4].G[k])) /
-                     (12 * h * h);
-        else
-            d2G[k] = (r[1].G[k] + r[2].G[k] - 2 * r[0].G[k]) / (h * h);
-    }
+    if (keep.sortg0 > 0)
+        sortbyG(
+            n, [&](int k) { return r[0].G[k]; },
+            [&](int i, int k) {
+                for (int j = 0; j < np; j++) swaproots(r[j], i, k);
+            });
+    const int at[5] = {3, 1, 0, 2, 4};  // the index in r of offset j is at[j + 2]
+    const Stencil& s = *centralStencil(2, Order);
+    for (int k = 0; k < n; k++)
+        d2G[k] = differentiate(s, h, [&](int j) { return r[at[j + 2]].G[k]; });
     for (int k = 0; k < r[0].n; k++) V[k] = r[0].V[k];
     return n;
 }
@@ -609,85 +604,48 @@ double d2Gdx2(double p, double T, double x) {
     return d2G[I.x];
 }
 
-// G of root I.x at u; the stencil of a derivative at x is abandoned where that root is missing.
-static double GIx(double p, double T, double u, double x) {
+double GIx(double p, double T, double u, double x) {
     double Gs[5], V[5];
     int n = allG(Gs, V, p, T, u);
     if (I.x < 0 || I.x >= n) JMPERROR("qorfunc", "no root I.x=%d for x=%g", I.x, x);
     return Gs[I.x];
 }
 
-double d3Gdx3(double p, double T, double x) {
-    double h = Eps.d[3] * x * (1 - x);
-    double g1 = GIx(p, T, x + h, x), g2 = GIx(p, T, x + 2 * h, x);
-    double m1 = GIx(p, T, x - h, x), m2 = GIx(p, T, x - 2 * h, x);
-    if (Order == 4) {
-        double g3 = GIx(p, T, x + 3 * h, x), m3 = GIx(p, T, x - 3 * h, x);
-        return (-1.625 * (g1 - m1) + (g2 - m2) - 0.125 * (g3 - m3)) / cub(h);
-    }
-    return ((g2 - m2) / 2 - (g1 - m1)) / cub(h);
+// The k-th composition derivative of G of root I.x; list prints each point of the stencil.
+static double dkGdxk(int k, double p, double T, double x, bool list = false) {
+    double h = Eps.d[k] * x * (1 - x);
+    return differentiate(*centralStencil(k, Order), h, [&](int j) {
+        double g = GIx(p, T, x + j * h, x);
+        if (list) prt("%2i %20.14f %20.15f", j, x + j * h, g);
+        return g;
+    });
 }
 
-double d4Gdx4(double p, double T, double x) {
-    double h = Eps.d[4] * x * (1 - x);
-    double g0 = GIx(p, T, x, x);
-    double g1 = GIx(p, T, x + h, x), g2 = GIx(p, T, x + 2 * h, x);
-    double m1 = GIx(p, T, x - h, x), m2 = GIx(p, T, x - 2 * h, x);
-    if (Order == 4) {
-        double g3 = GIx(p, T, x + 3 * h, x), m3 = GIx(p, T, x - 3 * h, x);
-        return (56 * g0 - 39 * (g1 + m1) + 12 * (g2 + m2) - (g3 + m3)) / (6 * pow4(h));
-    }
-    return (g2 + m2 - 4 * (g1 + m1) + 6 * g0) / pow4(h);
-}
-
-double d5Gdx5(double p, double T, double x) {
-    double h = Eps.d[5] * x * (1 - x);
-    double g1 = GIx(p, T, x + h, x), g2 = GIx(p, T, x + 2 * h, x);
-    double m1 = GIx(p, T, x - h, x), m2 = GIx(p, T, x - 2 * h, x);
-    double g3 = GIx(p, T, x + 3 * h, x), m3 = GIx(p, T, x - 3 * h, x);
-    if (Order == 4) {
-        double g4 = GIx(p, T, x + 4 * h, x), m4 = GIx(p, T, x - 4 * h, x);
-        return (9 * (g3 - m3) - 26 * (g2 - m2) + 29 * (g1 - m1) - (g4 - m4)) / (6 * pow5(h));
-    }
-    return ((g3 - m3) / 2 - 2 * (g2 - m2) + 2.5 * (g1 - m1)) / pow5(h);
-}
+double d3Gdx3(double p, double T, double x) { return dkGdxk(3, p, T, x); }
+double d4Gdx4(double p, double T, double x, bool list) { return dkGdxk(4, p, T, x, list); }
+double d5Gdx5(double p, double T, double x) { return dkGdxk(5, p, T, x); }
 
 double dPdV(double V, double T) {
     double h = Eps.d[1] * V, x = x_d;
-    if (Order == 4)
-        return (P(V - 2 * h, T, x) + 8 * (P(V + h, T, x) - P(V - h, T, x)) - P(V + 2 * h, T, x)) /
-               (12 * h);
-    return (P(V + h, T, x) - P(V - h, T, x)) / (2 * h);
+    return differentiate(*centralStencil(1, Order), h, [&](int j) { return P(V + j * h, T, x); });
 }
 
 double d2PdV2(double V, double T) {
     double h = Eps.d[2] * V, x = x_d;
-    if (Order == 4)
-        return (16 * (P(V + h, T, x) + P(V - h, T, x)) - 30 * P(V, T, x) -
-                (P(V - 2 * h, T, x) + P(V + 2 * h, T, x))) /
-               (12 * h * h);
-    return (P(V - h, T, x) + P(V + h, T, x) - 2 * P(V, T, x)) / (h * h);
+    return differentiate(*centralStencil(2, Order), h, [&](int j) { return P(V + j * h, T, x); });
 }
 
 double dPdx(double V, double T, double x) {
     double h = Eps.d[1] * x * (1 - x);
-    if (h != 0) {
-        if (Order == 4)
-            return (P(V, T, x - 2 * h) + 8 * (P(V, T, x + h) - P(V, T, x - h)) -
-                    P(V, T, x + 2 * h)) /
-                   (12 * h);
-        return (P(V, T, x + h) - P(V, T, x - h)) / (2 * h);
-    }
+    auto at = [&](double u) { return [&, u](int j) { return P(V, T, x + j * u); }; };
+    if (h != 0) return differentiate(*centralStencil(1, Order), h, at(h));
     // At a pure end: one-sided differences into the mixture.
     double e = x == 0 ? Eps.d[1] : -Eps.d[1];
-    if (Order == 4)
-        return (-25 * P(V, T, x) + 48 * P(V, T, x + e) - 36 * P(V, T, x + 2 * e) +
-                16 * P(V, T, x + 3 * e) - 3 * P(V, T, x + 4 * e)) /
-               (12 * e);
-    return (-3 * P(V, T, x) + 4 * P(V, T, x + e) - P(V, T, x + 2 * e)) / (2 * e);
+    return differentiate(*onesidedStencil(1, Order), e, at(e));
 }
 
-double rdiff3(const double f[4]) { return f[3] - 4.5 * f[2] + 9 * f[1] - 5.5 * f[0]; }
+// With h = 1 a formula gives h f'; three steps of it.
+double rdiff3(const double f[4]) { return 3 * applyStencil(*onesidedStencil(1, 3), f, 1); }
 
 void interp(double f[4], int type) {
     if (type == 3) {
