@@ -8,11 +8,13 @@
 #include "gen/diff.h"
 #include "gen/func.h"
 #include "gen/ground.h"
+#include "gen/taylor.h"
 #include "qor/qor.h"
 #include "qor/qorsys.h"
 
 EpsRecord Eps;
 int Order = 4;
+bool Exact = false;
 RootIndex I = {0, 0, 0, 0, 0};
 int sortg = 1;
 double p_d, T_d, x_d, V_d;
@@ -29,11 +31,13 @@ static int first = 1;                 // the many-roots warning of alldGdpTx is 
 static const int maxsteps = 4000;
 
 void setEps() {
-    if (order != 0 && order != 2 && order != 4) {
+    if (order != -1 && order != 0 && order != 2 && order != 4) {
         MYERROR(1, "qorfunc", "bad order=%d - set to 4", order);
         order = 4;
     }
-    Order = order ? order : 4;
+    Exact = order == -1;
+    // The stencils that stay numerical in exact mode (the pressure check, azeotropes) use 4.
+    Order = order > 0 ? order : 4;
     if (prec > 0.1) prec *= realprec;
     if (!(prec >= 0.05 * realprec && prec <= 0.001)) {
         MYERROR(1, "qorfunc", "%g bad prec", prec);
@@ -494,8 +498,90 @@ static int followroot(double a, double b, Roots ra, Roots rb, double v, double f
     return t;
 }
 
+// ---- Exact derivatives: Taylor series along the root ----------------------------------------
+
+// Polishes the root V of P = p by Newton's method in double (the root finder stops at a
+// relative Eps.root); *slope receives dP/dV there. Steps that stop shrinking end it.
+static double polishroot(double V, double p, double T, double x, double* slope) {
+    const Taylor Tc(T), xc(x);
+    double last = HUGE_VAL;
+    for (int it = 0; it < 8; it++) {
+        Taylor f = pressure(Taylor::variable(V), Tc, xc);
+        *slope = f.c[1];
+        double dV = (f.c[0] - p) / f.c[1];
+        if (!std::isfinite(dV) || !(std::fabs(dV) < last)) break;
+        last = std::fabs(dV);
+        // Past the co-volume the model has no value: such a step is no refinement.
+        if (!(V - dV > minimumV(T, x))) break;
+        V -= dV;
+        if (last <= 4e-16 * V) break;
+    }
+    return V;
+}
+
+// G(p, T, x + t) along the volume root near V as a series in t: V(x + t) comes from Newton's
+// method on series with the slope dP/dV at t = 0, which makes one more coefficient exact with
+// each step, and G = A + pV. *Vs (when given) receives the polished root.
+static Taylor Gseries(double p, double T, double x, double V, double* Vs = nullptr) {
+    double slope;
+    V = polishroot(V, p, T, x, &slope);
+    if (Vs) *Vs = V;
+    const Taylor Tc(T), xt = Taylor::variable(x);
+    Taylor Vt(V);
+    for (int k = 1; k < Taylor::N; k++) Vt -= (pressure(Vt, Tc, xt) - p) / slope;
+    Taylor g = helmholtz(Vt, Tc, xt) + p * Vt;
+    for (double c : g.c)
+        if (!std::isfinite(c))
+            JMPERROR("qorfunc", "no series of the root V=%g at p=%g T=%g x=%g", V, p, T, x);
+    return g;
+}
+
+// dG/dT at fixed p and x: at a root A_V = -p, so it is A_T there (minus the entropy).
+static double dGdTexact(double V, double T, double x) {
+    return helmholtz(Taylor(V), Taylor::variable(T), Taylor(x)).c[1];
+}
+
+// Exact alldGdpTx: the same roots in the same order as the stencils, from the centre alone.
+static int alldGdpTxexact(double dG[5], double Gout[5], double Vout[5], double p, double T,
+                          double x, int which) {
+    KeepOrder keep;
+    if (sortg > 0) sortg = 0;
+    allv = 1;  // all roots, so that their number is odd and an index is the same root
+    Roots r;
+    r.n = allG(r.G, r.V, p, T, x);
+    if (r.n <= 0) {
+        MYERROR(1, "qorfunc", "cannot follow roots");
+        return 0;
+    }
+    if (r.n % 2 == 0) {
+        MYERROR(1, "qorfunc", "internal (nroots=%d should be odd)", r.n);
+        r.n--;
+    }
+    int n = r.n;
+    if (!keep.allv0) {
+        for (int k = 0; 2 * k < r.n; k++) moveroot(r, k, 2 * k);
+        n = (n + 1) / 2;
+    }
+    if (keep.sortg0 > 0)
+        sortbyG(
+            n, [&](int k) { return r.G[k]; }, [&](int i, int k) { swaproots(r, i, k); });
+    for (int k = 0; k < n; k++) {
+        double V = r.V[k], slope;
+        if (which == 2) {
+            dG[k] = Gseries(p, T, x, r.V[k], &V).c[1];
+        } else {
+            V = polishroot(V, p, T, x, &slope);
+            dG[k] = which == 0 ? V : dGdTexact(V, T, x);
+        }
+        Vout[k] = V;
+        Gout[k] = r.G[k];
+    }
+    return n;
+}
+
 int alldGdpTx(double dG[5], double Gout[5], double Vout[5], double p, double T, double x,
               int which) {
+    if (Exact) return alldGdpTxexact(dG, Gout, Vout, p, T, x, which);
     KeepOrder keep;
     if (sortg > 0) sortg = 0;
     allv = 1;  // all roots, so that their number is odd and an index is the same root
@@ -571,6 +657,18 @@ double dGdx(int i, double* Gout, double p, double T, double x) {
 int alld2Gdx2(double d2G[5], double V[5], double p, double T, double x) {
     KeepOrder keep;
     if (sortg > 0) sortg = 0;
+    if (Exact) {
+        Roots r;
+        r.n = allG(r.G, r.V, p, T, x);
+        if (keep.sortg0 > 0)
+            sortbyG(
+                r.n, [&](int k) { return r.G[k]; }, [&](int i, int k) { swaproots(r, i, k); });
+        for (int k = 0; k < r.n; k++) {
+            d2G[k] = Gseries(p, T, x, r.V[k]).derivative(2);
+            V[k] = r.V[k];
+        }
+        return r.n;
+    }
     double h = Eps.d[1] * x * (1 - x);
     // The centre first: its roots are the ones the others must match.
     Roots r[5];
@@ -597,7 +695,11 @@ int alld2Gdx2(double d2G[5], double V[5], double p, double T, double x) {
     return n;
 }
 
+static double dkGdxk(int k, double p, double T, double x, bool list = false);
+
 double d2Gdx2(double p, double T, double x) {
+    // The root I.x of allG is the one alld2Gdx2 would sort to I.x.
+    if (Exact) return dkGdxk(2, p, T, x);
     double d2G[5], V[5];
     int n = alld2Gdx2(d2G, V, p, T, x);
     if (I.x < 0 || I.x >= n) JMPERROR("qorfunc", "no root I.x=%d for x=%g", I.x, x);
@@ -612,7 +714,45 @@ double GIx(double p, double T, double u, double x) {
 }
 
 // The k-th composition derivative of G of root I.x; list prints each point of the stencil.
-static double dkGdxk(int k, double p, double T, double x, bool list = false) {
+// The series of root I.x at the last state asked: the critical-point conditions ask d2G and
+// d3G at one state, one after the other. Everything that chooses or places the root is part
+// of the key.
+namespace {
+struct SeriesKey {
+    double p, T, x, a1, a2, aX, s1, s2, epsX, maxpack, root;
+    int ix, sortg, allv, roots, pn, body1, body2;
+    bool operator==(const SeriesKey& o) const {
+        return p == o.p && T == o.T && x == o.x && a1 == o.a1 && a2 == o.a2 && aX == o.aX &&
+               s1 == o.s1 && s2 == o.s2 && epsX == o.epsX && maxpack == o.maxpack &&
+               root == o.root && ix == o.ix && sortg == o.sortg && allv == o.allv &&
+               roots == o.roots && pn == o.pn && body1 == o.body1 && body2 == o.body2;
+    }
+};
+SeriesKey cachekey;
+Taylor cacheseries;
+bool cachevalid = false;
+}  // namespace
+
+static Taylor seriesIx(double p, double T, double x) {
+    SeriesKey key = {p,     T,     x,       a1,    a2, aX,    s1,    s2,  epsX,
+                     maxpack, Eps.root, I.x, sortg, allv, roots, pn, body1, body2};
+    if (cachevalid && key == cachekey) return cacheseries;
+    cachevalid = false;
+    double Gs[5], V[5];
+    int n = allG(Gs, V, p, T, x);
+    if (I.x < 0 || I.x >= n) JMPERROR("qorfunc", "no root I.x=%d for x=%g", I.x, x);
+    cacheseries = Gseries(p, T, x, V[I.x]);
+    cachekey = key;
+    cachevalid = true;
+    return cacheseries;
+}
+
+static double dkGdxk(int k, double p, double T, double x, bool list) {
+    if (Exact) {
+        Taylor g = seriesIx(p, T, x);
+        if (list) prt("%2i %20.14f %20.15f", 0, x, g.c[0]);
+        return g.derivative(k);
+    }
     double h = Eps.d[k] * x * (1 - x);
     return differentiate(*centralStencil(k, Order), h, [&](int j) {
         double g = GIx(p, T, x + j * h, x);
@@ -626,16 +766,19 @@ double d4Gdx4(double p, double T, double x, bool list) { return dkGdxk(4, p, T, 
 double d5Gdx5(double p, double T, double x) { return dkGdxk(5, p, T, x); }
 
 double dPdV(double V, double T) {
+    if (Exact) return pressure(Taylor::variable(V), Taylor(T), Taylor(x_d)).c[1];
     double h = Eps.d[1] * V, x = x_d;
     return differentiate(*centralStencil(1, Order), h, [&](int j) { return P(V + j * h, T, x); });
 }
 
 double d2PdV2(double V, double T) {
+    if (Exact) return pressure(Taylor::variable(V), Taylor(T), Taylor(x_d)).derivative(2);
     double h = Eps.d[2] * V, x = x_d;
     return differentiate(*centralStencil(2, Order), h, [&](int j) { return P(V + j * h, T, x); });
 }
 
 double dPdx(double V, double T, double x) {
+    if (Exact) return pressure(Taylor(V), Taylor(T), Taylor::variable(x)).c[1];
     double h = Eps.d[1] * x * (1 - x);
     auto at = [&](double u) { return [&, u](int j) { return P(V, T, x + j * u); }; };
     if (h != 0) return differentiate(*centralStencil(1, Order), h, at(h));

@@ -12,6 +12,7 @@ struct EpsRecord {
 };
 extern EpsRecord Eps;
 extern int Order;  // working differentiation order, 2 or 4
+extern bool Exact;  // order=-1: composition derivatives from Taylor series, not stencils
 
 // Which volume root is the phase of each composition (user-visible as I.x ... I.w).
 struct RootIndex {
@@ -45,7 +46,7 @@ double Pd(double V, double T, double x);              // -dA/dV by numerical dif
 int setI(int* index, double p, double T, double x);   // index of the root of lowest G
 int setIaz(double p, double T, double x, int ordered, double V[5]);  // I.x, I.xx by G
 
-// ---- Gibbs energy and its numerical derivatives (steps from Eps, order Order) ----
+// ---- Gibbs energy and its derivatives (steps from Eps, order Order; exact when Exact) ----
 double G(int i, double p, double T, double x);        // G of root i
 double GIx(double p, double T, double u, double x);   // G of root I.x at u, for a stencil at x
 // dG/dp (which 0), dG/dT (1) or dG/dx (2) of every root, following the roots across the

@@ -1,7 +1,7 @@
 """Checks the points of a res-file against the model solved independently at high precision.
 
-Usage: checkres.py RESFILE [COUNT [TOL]] [-v]. The model parameters come from the file's
-parameter block.
+Usage: checkres.py RESFILE [COUNT [TOL]] [-v] [-rho=TOL]. The model parameters come from the
+file's parameter block; -rho=TOL checks the critical densities too (relative).
 Critical points (key 2): the critical conditions of the mixture, written on the Helmholtz
 energy A(V, x) at fixed T (the spinodal determinant and its derivative along the null vector),
 are solved for T and V at the printed x; T and p must agree with the printed values.
@@ -16,7 +16,8 @@ from mpmath import mp, mpf, log, pi, sqrt, diff, findroot, polyroots
 mp.dps = 30
 
 name = sys.argv[1]
-args = [a for a in sys.argv[2:] if a != "-v"]
+args = [a for a in sys.argv[2:] if a != "-v" and not a.startswith("-rho=")]
+RHOTOL = [float(a[5:]) for a in sys.argv[2:] if a.startswith("-rho=")]
 count = int(args[0]) if args else 12
 TOL = float(args[1]) if len(args) > 1 else 1e-4
 par = {}
@@ -99,6 +100,8 @@ def dG(p, T, x):
 
 
 worst = {"T": 0, "p": 0, "x": 0}
+if RHOTOL:
+    worst["rho"] = 0
 picked = rows if len(rows) <= count else [rows[i * (len(rows) - 1) // (count - 1)] for i in range(count)]
 for r in picked:
     key, T, p, x = int(r[0]), mpf(r[1]), mpf(r[2]), mpf(r[3])
@@ -106,16 +109,19 @@ for r in picked:
     rho = mpf(r[10 + nx])
     if key == 2:
         Tc, Vc = findroot(lambda t, v: critical(t, v, x), (T, 1 / rho))
-        dev = {"T": abs(Tc / T - 1), "p": abs(P(Vc, Tc, x) / p - 1), "x": 0}
+        dev = {"T": abs(Tc / T - 1), "p": abs(P(Vc, Tc, x) / p - 1), "x": 0,
+               "rho": abs(rho * Vc - 1)}
     elif key == 6:
         pa, xa = findroot(lambda pp, xx: (dG(pp, T, xx), diff(lambda u: dG(pp, T, u), xx)), (p, x))
-        dev = {"T": 0, "p": abs(pa / p - 1), "x": abs(xa - x)}
+        dev = {"T": 0, "p": abs(pa / p - 1), "x": abs(xa - x), "rho": 0}
     else:
         continue
     for k in worst:
         worst[k] = max(worst[k], float(dev[k]))
     if "-v" in sys.argv:
-        print(" ".join(r[:4]), " ".join("%s %.1e" % (k, float(v)) for k, v in dev.items()))
+        print(" ".join(r[:4]), " ".join("%s %.1e" % (k, float(dev[k])) for k in worst))
 print("%s: %d points checked; largest deviations: T %.1e, p %.1e, x %.1e (relative, relative, absolute)"
-      % (name, len(picked), worst["T"], worst["p"], worst["x"]))
-sys.exit(0 if max(worst.values()) < TOL else 1)
+      % (name, len(picked), worst["T"], worst["p"], worst["x"])
+      + (", rho %.1e (relative)" % worst["rho"] if "rho" in worst else ""))
+rhobad = RHOTOL and worst["rho"] >= RHOTOL[0]
+sys.exit(0 if max(worst[k] for k in ("T", "p", "x")) < TOL and not rhobad else 1)
