@@ -33,4 +33,14 @@ grep -q '^# order=-1 ' cl.res || { echo "FAIL: not in exact mode"; fail=1; }
 awk -v a="$first" -v b="$last" 'BEGIN { exit !(a > 0.97 && b < 0.001) }' ||
   { echo "FAIL: not from x=0.999 to below 0.001"; fail=1; }
 $py "$src/tests/e2e/checkres.py" cl.res 24 1e-10 -rho=1e-9 || { echo "FAIL: points"; fail=1; }
+# A soft critical phase (additive rule, dP/dV = -7e-5), where differences of the default step
+# reach past the root and land 1e-3 off in x: the exact mode finds the point to 1e-10.
+printf 'c\na2=3.2 aX=1.03 s2=1.6 body1=1 body2=3 x=0.2 T=0.468049799263 p=0.0346070102368 V=5.17 diagram=2 forT=0 order=-1 key=-1;\nsoft\nkey=-99;\n' |
+  "$qor" -s0 -a0 >make2.log 2>&1
+printf '! exact mode\n! a soft critical phase\nkey=2 res=1;\nkey=-99;\n' >soft.get
+"$qor" -s-1 soft '-pT:%.12f' '-pp:%.12e' '-px:%.12f' '-pr:%.12f' 2>/dev/null ||
+  { echo "FAIL: the soft point"; fail=1; }
+awk '$1 == 2 { x = $4 } END { exit !(x > 0.2 - 1e-9 && x < 0.2 + 1e-9) }' soft.res ||
+  { echo "FAIL: the soft point moved from x=0.2"; fail=1; }
+$py "$src/tests/e2e/checkres.py" soft.res 1 1e-10 -rho=1e-9 || { echo "FAIL: soft point"; fail=1; }
 exit $fail
