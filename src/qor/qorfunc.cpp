@@ -654,6 +654,21 @@ double dGdx(int i, double* Gout, double p, double T, double x) {
     return dG[i];
 }
 
+// The composition step of a k-th derivative around the roots V[0..n-1] at x: the step of Eps,
+// or less where a root moves faster with x than x(1-x) does, so that across one step no
+// volume changes by more than the relative step Eps.d[k]. A soft phase (small |dP/dV|) has a
+// root that the step of Eps would carry far past its own scale.
+static double xstep(int k, double T, double x, const double* V, int n) {
+    double h = Eps.d[k] * x * (1 - x);
+    for (int i = 0; i < n; i++) {
+        double PV = pressure(Taylor::variable(V[i]), Taylor(T), Taylor(x)).c[1];
+        double Px = pressure(Taylor(V[i]), Taylor(T), Taylor::variable(x)).c[1];
+        double hr = 0.01 * V[i] * std::fabs(PV / Px);
+        if (hr < h) h = hr;  // a bound that is not a number leaves the step of Eps
+    }
+    return h;
+}
+
 int alld2Gdx2(double d2G[5], double V[5], double p, double T, double x) {
     KeepOrder keep;
     if (sortg > 0) sortg = 0;
@@ -669,12 +684,13 @@ int alld2Gdx2(double d2G[5], double V[5], double p, double T, double x) {
         }
         return r.n;
     }
-    double h = Eps.d[1] * x * (1 - x);
-    // The centre first: its roots are the ones the others must match.
+    // The centre first: its roots are the ones the others must match, and they set the step.
     Roots r[5];
     const int np = Order == 4 ? 5 : 3;
     const int offset[5] = {0, -1, 1, -2, 2};
-    for (int j = 0; j < np; j++) r[j].n = allG(r[j].G, r[j].V, p, T, x + offset[j] * h);
+    r[0].n = allG(r[0].G, r[0].V, p, T, x);
+    double h = xstep(1, T, x, r[0].V, r[0].n);
+    for (int j = 1; j < np; j++) r[j].n = allG(r[j].G, r[j].V, p, T, x + offset[j] * h);
     int n = r[0].n;
     for (int j = 1; j < np; j++)
         if (r[j].n != r[0].n) n = 1;
@@ -753,7 +769,10 @@ static double dkGdxk(int k, double p, double T, double x, bool list) {
         if (list) prt("%2i %20.14f %20.15f", 0, x, g.c[0]);
         return g.derivative(k);
     }
-    double h = Eps.d[k] * x * (1 - x);
+    double Gs[5], V[5];
+    int n = allG(Gs, V, p, T, x);
+    if (I.x < 0 || I.x >= n) JMPERROR("qorfunc", "no root I.x=%d for x=%g", I.x, x);
+    double h = xstep(k, T, x, V + I.x, 1);
     return differentiate(*centralStencil(k, Order), h, [&](int j) {
         double g = GIx(p, T, x + j * h, x);
         if (list) prt("%2i %20.14f %20.15f", j, x + j * h, g);
