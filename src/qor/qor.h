@@ -55,7 +55,7 @@ extern double eps;       // convergence tolerance (>= 1: digits relative to prec
 extern double deps;      // tolerance setting of the global-point searches
 extern double deps2;     // second tolerance setting of the global-point searches
 extern double prec;      // relative precision of function values (> 0.1: multiple of realprec)
-extern int order;        // order of numerical differentiation: 0, 2 or 4
+extern int order;        // order of numerical differentiation: 0, 2 or 4; -1 exact
 extern double T;         // temperature (absolute units except during data entry)
 extern double V;         // the first volume as entered and shown
 extern double p;         // pressure

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gen/diff.h"
 #include "gen/func.h"
 #include "gen/ground.h"
 #include "gen/solve2.h"
@@ -64,25 +65,12 @@ double eq2(double x, double y) {
 // ---- Difference formulas -------------------------------------------------------------------
 
 double centraldiff(int k, int order, const double d[7], double h) {
-    const double* m = d + 3; // m[j] = f(x + j h)
-    if (order == 4) {
-        if (k == 1) return (8 * (m[1] - m[-1]) - (m[2] - m[-2])) / (12 * h);
-        if (k == 2) return (16 * (m[1] + m[-1]) - 30 * m[0] - (m[2] + m[-2])) / (12 * h * h);
-        return (-1.625 * (m[1] - m[-1]) + (m[2] - m[-2]) - 0.125 * (m[3] - m[-3])) / cub(h);
-    }
-    if (k == 1) return (m[1] - m[-1]) / (2 * h);
-    if (k == 2) return (m[1] + m[-1] - 2 * m[0]) / (h * h);
-    return ((m[2] - m[-2]) / 2 - (m[1] - m[-1])) / cub(h);
+    const Stencil& s = *centralStencil(k, order);
+    return applyStencil(s, d + 3 + s.first, h);
 }
 
 double onesideddiff(int k, int order, const double d[6], double h) {
-    if (order == 4) {
-        if (k == 1) return (-25 * d[0] + 48 * d[1] - 36 * d[2] + 16 * d[3] - 3 * d[4]) / (12 * h);
-        return (45 * d[0] - 154 * d[1] + 214 * d[2] - 156 * d[3] + 61 * d[4] - 10 * d[5]) /
-               (12 * h * h);
-    }
-    if (k == 1) return (-3 * d[0] + 4 * d[1] - d[2]) / (2 * h);
-    return (2 * d[0] - 5 * d[1] + 4 * d[2] - d[3]) / (h * h);
+    return applyStencil(*onesidedStencil(k, order), d, h);
 }
 
 // ---- Azeotropes ----------------------------------------------------------------------------
@@ -341,14 +329,6 @@ static int critstart(double* p, double* T, double* x, double* Vc) {
 
 // ---- Point solvers -------------------------------------------------------------------------
 
-// G of root I.x at u, at the current p_d and T_d.
-static double GIx(double u, double x) {
-    double G[5], V[5];
-    int n = allG(G, V, p_d, T_d, u);
-    if (I.x < 0 || I.x >= n) JMPERROR("qoreq", "no root I.x=%d for x=%g", I.x, x);
-    return G[I.x];
-}
-
 // The solution is a critical point. Solve2 stops on the size of its steps, and a condition
 // that jumps (the phase of lowest G changing inside the stencil) lets the steps shrink where
 // neither holds. Both conditions are checked on A(V, x), which needs no stencil across the
@@ -463,21 +443,7 @@ int solvecrit(double* p, double* T, double* x) {
     for (int i = 0; i < n; i++)
         if (i != I.x && G[i] < G[I.x]) prt("MECHANICALLY METASTABLE");
 
-    int m = Order / 2 + 1;
-    if (m > 3) {
-        MYERROR(2, "qoreq", "internal");
-        return 1;
-    }
-    double g = Eps.d[4] * x_d * (1 - x_d), Gs[7];
-    for (int i = -m; i <= m; i++) {
-        Gs[i + 3] = GIx(x_d + i * g, x_d);
-        if (msglev & 0x20) prt("%2i %20.14f %20.15f", i, x_d + i * g, Gs[i + 3]);
-    }
-    const double* c = Gs + 3;
-    double d4 =
-        Order == 4
-            ? (56 * c[0] - 39 * (c[1] + c[-1]) + 12 * (c[2] + c[-2]) - (c[3] + c[-3])) / 6 / pow4(g)
-            : (6 * c[0] + (c[2] + c[-2]) - 4 * (c[1] + c[-1])) / pow4(g);
+    double d4 = d4Gdx4(p_d, T_d, x_d, msglev & 0x20);
     if (msglev & 0x20) {
         prt_(_putformat, "x_d", x_d);
         prt(_putformat, "T_d", T_d);

@@ -5,13 +5,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "gen/diff.h"
 #include "gen/func.h"
 #include "gen/ground.h"
+#include "gen/taylor.h"
 #include "qor/qor.h"
 #include "qor/qorsys.h"
 
 EpsRecord Eps;
 int Order = 4;
+bool Exact = false;
 RootIndex I = {0, 0, 0, 0, 0};
 int sortg = 1;
 double p_d, T_d, x_d, V_d;
@@ -28,11 +31,13 @@ static int first = 1;                 // the many-roots warning of alldGdpTx is 
 static const int maxsteps = 4000;
 
 void setEps() {
-    if (order != 0 && order != 2 && order != 4) {
+    if (order != -1 && order != 0 && order != 2 && order != 4) {
         MYERROR(1, "qorfunc", "bad order=%d - set to 4", order);
         order = 4;
     }
-    Order = order ? order : 4;
+    Exact = order == -1;
+    // The stencils that stay numerical in exact mode (the pressure check, azeotropes) use 4.
+    Order = order > 0 ? order : 4;
     if (prec > 0.1) prec *= realprec;
     if (!(prec >= 0.05 * realprec && prec <= 0.001)) {
         MYERROR(1, "qorfunc", "%g bad prec", prec);
@@ -52,11 +57,7 @@ double GV(double p, double V, double T, double x) { return A(V, T, x) + p * V; }
 
 double Pd(double V, double T, double x) {
     double h = Eps.d[1] * V;
-    if (Order == 4)
-        return -(8 * (A(V + h, T, x) - A(V - h, T, x)) -
-                 (A(V + 2 * h, T, x) - A(V - 2 * h, T, x))) /
-               (12 * h);
-    return -(A(V + h, T, x) - A(V - h, T, x)) / (2 * h);
+    return -differentiate(*centralStencil(1, Order), h, [&](int j) { return A(V + j * h, T, x); });
 }
 
 // ---- Volume roots --------------------------------------------------------------------------
@@ -313,6 +314,20 @@ int EOS(double V[5], double p, double T, double x) {
     return n;
 }
 
+// Bubble sort of n roots by ascending G, read through key(k); swap(k, k - 1) exchanges two
+// roots wherever they are kept. Stable, so roots of equal G keep their order.
+template <class Key, class Swap>
+static void sortbyG(int n, Key key, Swap swap) {
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (int k = 1; k < n; k++)
+            if (key(k) < key(k - 1)) {
+                swap(k, k - 1);
+                swapped = true;
+            }
+    }
+}
+
 int allG(double Gs[5], double V[5], double p, double T, double x) {
     int n = EOS(V, p, T, x);
     for (int i = 0; i < n; i++) Gs[i] = GV(p, V[i], T, x);
@@ -322,15 +337,12 @@ int allG(double Gs[5], double V[5], double p, double T, double x) {
             std::swap(Gs[i], Gs[j]);
         }
     } else if (sortg > 0) {
-        for (bool swapped = true; swapped;) {
-            swapped = false;
-            for (int i = 1; i < n; i++)
-                if (Gs[i] < Gs[i - 1]) {
-                    std::swap(Gs[i], Gs[i - 1]);
-                    std::swap(V[i], V[i - 1]);
-                    swapped = true;
-                }
-        }
+        sortbyG(
+            n, [&](int k) { return Gs[k]; },
+            [&](int i, int k) {
+                std::swap(Gs[i], Gs[k]);
+                std::swap(V[i], V[k]);
+            });
     }
     return n;
 }
@@ -486,8 +498,90 @@ static int followroot(double a, double b, Roots ra, Roots rb, double v, double f
     return t;
 }
 
+// ---- Exact derivatives: Taylor series along the root ----------------------------------------
+
+// Polishes the root V of P = p by Newton's method in double (the root finder stops at a
+// relative Eps.root); *slope receives dP/dV there. Steps that stop shrinking end it.
+static double polishroot(double V, double p, double T, double x, double* slope) {
+    const Taylor Tc(T), xc(x);
+    double last = HUGE_VAL;
+    for (int it = 0; it < 8; it++) {
+        Taylor f = pressure(Taylor::variable(V), Tc, xc);
+        *slope = f.c[1];
+        double dV = (f.c[0] - p) / f.c[1];
+        if (!std::isfinite(dV) || !(std::fabs(dV) < last)) break;
+        last = std::fabs(dV);
+        // Past the co-volume the model has no value: such a step is no refinement.
+        if (!(V - dV > minimumV(T, x))) break;
+        V -= dV;
+        if (last <= 4e-16 * V) break;
+    }
+    return V;
+}
+
+// G(p, T, x + t) along the volume root near V as a series in t: V(x + t) comes from Newton's
+// method on series with the slope dP/dV at t = 0, which makes one more coefficient exact with
+// each step, and G = A + pV. *Vs (when given) receives the polished root.
+static Taylor Gseries(double p, double T, double x, double V, double* Vs = nullptr) {
+    double slope;
+    V = polishroot(V, p, T, x, &slope);
+    if (Vs) *Vs = V;
+    const Taylor Tc(T), xt = Taylor::variable(x);
+    Taylor Vt(V);
+    for (int k = 1; k < Taylor::N; k++) Vt -= (pressure(Vt, Tc, xt) - p) / slope;
+    Taylor g = helmholtz(Vt, Tc, xt) + p * Vt;
+    for (double c : g.c)
+        if (!std::isfinite(c))
+            JMPERROR("qorfunc", "no series of the root V=%g at p=%g T=%g x=%g", V, p, T, x);
+    return g;
+}
+
+// dG/dT at fixed p and x: at a root A_V = -p, so it is A_T there (minus the entropy).
+static double dGdTexact(double V, double T, double x) {
+    return helmholtz(Taylor(V), Taylor::variable(T), Taylor(x)).c[1];
+}
+
+// Exact alldGdpTx: the same roots in the same order as the stencils, from the centre alone.
+static int alldGdpTxexact(double dG[5], double Gout[5], double Vout[5], double p, double T,
+                          double x, int which) {
+    KeepOrder keep;
+    if (sortg > 0) sortg = 0;
+    allv = 1;  // all roots, so that their number is odd and an index is the same root
+    Roots r;
+    r.n = allG(r.G, r.V, p, T, x);
+    if (r.n <= 0) {
+        MYERROR(1, "qorfunc", "cannot follow roots");
+        return 0;
+    }
+    if (r.n % 2 == 0) {
+        MYERROR(1, "qorfunc", "internal (nroots=%d should be odd)", r.n);
+        r.n--;
+    }
+    int n = r.n;
+    if (!keep.allv0) {
+        for (int k = 0; 2 * k < r.n; k++) moveroot(r, k, 2 * k);
+        n = (n + 1) / 2;
+    }
+    if (keep.sortg0 > 0)
+        sortbyG(
+            n, [&](int k) { return r.G[k]; }, [&](int i, int k) { swaproots(r, i, k); });
+    for (int k = 0; k < n; k++) {
+        double V = r.V[k], slope;
+        if (which == 2) {
+            dG[k] = Gseries(p, T, x, r.V[k], &V).c[1];
+        } else {
+            V = polishroot(V, p, T, x, &slope);
+            dG[k] = which == 0 ? V : dGdTexact(V, T, x);
+        }
+        Vout[k] = V;
+        Gout[k] = r.G[k];
+    }
+    return n;
+}
+
 int alldGdpTx(double dG[5], double Gout[5], double Vout[5], double p, double T, double x,
               int which) {
+    if (Exact) return alldGdpTxexact(dG, Gout, Vout, p, T, x, which);
     KeepOrder keep;
     if (sortg > 0) sortg = 0;
     allv = 1;  // all roots, so that their number is odd and an index is the same root
@@ -537,21 +631,15 @@ int alldGdpTx(double dG[5], double Gout[5], double Vout[5], double p, double T, 
             for (int k = 0; 2 * k < r[j].n; k++) moveroot(r[j], k, 2 * k);
         n = (n + 1) / 2;
     }
-    if (keep.sortg0 > 0) {
-        for (bool swapped = true; swapped;) {
-            swapped = false;
-            for (int k = 1; k < n; k++)
-                if (r[c].G[k] < r[c].G[k - 1]) {
-                    for (int j = 0; j < np; j++) swaproots(r[j], k, k - 1);
-                    swapped = true;
-                }
-        }
-    }
+    if (keep.sortg0 > 0)
+        sortbyG(
+            n, [&](int k) { return r[c].G[k]; },
+            [&](int i, int k) {
+                for (int j = 0; j < np; j++) swaproots(r[j], i, k);
+            });
+    const Stencil& s = *centralStencil(1, Order);
     for (int k = 0; k < n; k++) {
-        if (Order == 4)
-            dG[k] = (8 * (r[3].G[k] - r[1].G[k]) - (r[4].G[k] - r[0].G[k])) / (12 * f);
-        else
-            dG[k] = (r[2].G[k] - r[0].G[k]) / (2 * f);
+        dG[k] = differentiate(s, f, [&](int j) { return r[j + c].G[k]; });
         Vout[k] = r[c].V[k];
         Gout[k] = r[c].G[k];
     }
@@ -566,128 +654,160 @@ double dGdx(int i, double* Gout, double p, double T, double x) {
     return dG[i];
 }
 
+// The composition step of a k-th derivative around the roots V[0..n-1] at x: the step of Eps,
+// or less where a root moves faster with x than x(1-x) does, so that across one step no
+// volume changes by more than the relative step Eps.d[k]. A soft phase (small |dP/dV|) has a
+// root that the step of Eps would carry far past its own scale.
+static double xstep(int k, double T, double x, const double* V, int n) {
+    double h = Eps.d[k] * x * (1 - x);
+    for (int i = 0; i < n; i++) {
+        double PV = pressure(Taylor::variable(V[i]), Taylor(T), Taylor(x)).c[1];
+        double Px = pressure(Taylor(V[i]), Taylor(T), Taylor::variable(x)).c[1];
+        double hr = 0.01 * V[i] * std::fabs(PV / Px);
+        if (hr < h) h = hr;  // a bound that is not a number leaves the step of Eps
+    }
+    return h;
+}
+
 int alld2Gdx2(double d2G[5], double V[5], double p, double T, double x) {
     KeepOrder keep;
     if (sortg > 0) sortg = 0;
-    double h = Eps.d[1] * x * (1 - x);
-    // Points x, x - h, x + h, x - 2h, x + 2h.
+    if (Exact) {
+        Roots r;
+        r.n = allG(r.G, r.V, p, T, x);
+        if (keep.sortg0 > 0)
+            sortbyG(
+                r.n, [&](int k) { return r.G[k]; }, [&](int i, int k) { swaproots(r, i, k); });
+        for (int k = 0; k < r.n; k++) {
+            d2G[k] = Gseries(p, T, x, r.V[k]).derivative(2);
+            V[k] = r.V[k];
+        }
+        return r.n;
+    }
+    // The centre first: its roots are the ones the others must match, and they set the step.
     Roots r[5];
     const int np = Order == 4 ? 5 : 3;
-    const double at[5] = {x, x - h, x + h, x - 2 * h, x + 2 * h};
-    for (int j = 0; j < np; j++) r[j].n = allG(r[j].G, r[j].V, p, T, at[j]);
+    const int offset[5] = {0, -1, 1, -2, 2};
+    r[0].n = allG(r[0].G, r[0].V, p, T, x);
+    double h = xstep(1, T, x, r[0].V, r[0].n);
+    for (int j = 1; j < np; j++) r[j].n = allG(r[j].G, r[j].V, p, T, x + offset[j] * h);
     int n = r[0].n;
     for (int j = 1; j < np; j++)
         if (r[j].n != r[0].n) n = 1;
     if (n > 0 && r[0].n > 0)
         for (int j = 1; j < np; j++)
             if (r[j].n <= 0) n = 0;
-    if (keep.sortg0 > 0) {
-        for (bool swapped = true; swapped;) {
-            swapped = false;
-            for (int k = 1; k < n; k++)
-                if (r[0].G[k] < r[0].G[k - 1]) {
-                    for (int j = 0; j < np; j++) swaproots(r[j], k, k - 1);
-                    swapped = true;
-                }
-        }
-    }
-    for (int k = 0; k < n; k++) {
-        if (Order == 4)
-            d2G[k] = (16 * (r[2].G[k] + r[1].G[k]) - 30 * r[0].G[k] - (r[3].G[k] + r[4].G[k])) /
-                     (12 * h * h);
-        else
-            d2G[k] = (r[1].G[k] + r[2].G[k] - 2 * r[0].G[k]) / (h * h);
-    }
+    if (keep.sortg0 > 0)
+        sortbyG(
+            n, [&](int k) { return r[0].G[k]; },
+            [&](int i, int k) {
+                for (int j = 0; j < np; j++) swaproots(r[j], i, k);
+            });
+    const int at[5] = {3, 1, 0, 2, 4};  // the index in r of offset j is at[j + 2]
+    const Stencil& s = *centralStencil(2, Order);
+    for (int k = 0; k < n; k++)
+        d2G[k] = differentiate(s, h, [&](int j) { return r[at[j + 2]].G[k]; });
     for (int k = 0; k < r[0].n; k++) V[k] = r[0].V[k];
     return n;
 }
 
+static double dkGdxk(int k, double p, double T, double x, bool list = false);
+
 double d2Gdx2(double p, double T, double x) {
+    // The root I.x of allG is the one alld2Gdx2 would sort to I.x.
+    if (Exact) return dkGdxk(2, p, T, x);
     double d2G[5], V[5];
     int n = alld2Gdx2(d2G, V, p, T, x);
     if (I.x < 0 || I.x >= n) JMPERROR("qorfunc", "no root I.x=%d for x=%g", I.x, x);
     return d2G[I.x];
 }
 
-// G of root I.x at u; the stencil of a derivative at x is abandoned where that root is missing.
-static double GIx(double p, double T, double u, double x) {
+double GIx(double p, double T, double u, double x) {
     double Gs[5], V[5];
     int n = allG(Gs, V, p, T, u);
     if (I.x < 0 || I.x >= n) JMPERROR("qorfunc", "no root I.x=%d for x=%g", I.x, x);
     return Gs[I.x];
 }
 
-double d3Gdx3(double p, double T, double x) {
-    double h = Eps.d[3] * x * (1 - x);
-    double g1 = GIx(p, T, x + h, x), g2 = GIx(p, T, x + 2 * h, x);
-    double m1 = GIx(p, T, x - h, x), m2 = GIx(p, T, x - 2 * h, x);
-    if (Order == 4) {
-        double g3 = GIx(p, T, x + 3 * h, x), m3 = GIx(p, T, x - 3 * h, x);
-        return (-1.625 * (g1 - m1) + (g2 - m2) - 0.125 * (g3 - m3)) / cub(h);
+// The k-th composition derivative of G of root I.x; list prints each point of the stencil.
+// The series of root I.x at the last state asked: the critical-point conditions ask d2G and
+// d3G at one state, one after the other. Everything that chooses or places the root is part
+// of the key.
+namespace {
+struct SeriesKey {
+    double p, T, x, a1, a2, aX, s1, s2, epsX, maxpack, root;
+    int ix, sortg, allv, roots, pn, body1, body2;
+    bool operator==(const SeriesKey& o) const {
+        return p == o.p && T == o.T && x == o.x && a1 == o.a1 && a2 == o.a2 && aX == o.aX &&
+               s1 == o.s1 && s2 == o.s2 && epsX == o.epsX && maxpack == o.maxpack &&
+               root == o.root && ix == o.ix && sortg == o.sortg && allv == o.allv &&
+               roots == o.roots && pn == o.pn && body1 == o.body1 && body2 == o.body2;
     }
-    return ((g2 - m2) / 2 - (g1 - m1)) / cub(h);
+};
+SeriesKey cachekey;
+Taylor cacheseries;
+bool cachevalid = false;
+}  // namespace
+
+static Taylor seriesIx(double p, double T, double x) {
+    SeriesKey key = {p,     T,     x,       a1,    a2, aX,    s1,    s2,  epsX,
+                     maxpack, Eps.root, I.x, sortg, allv, roots, pn, body1, body2};
+    if (cachevalid && key == cachekey) return cacheseries;
+    cachevalid = false;
+    double Gs[5], V[5];
+    int n = allG(Gs, V, p, T, x);
+    if (I.x < 0 || I.x >= n) JMPERROR("qorfunc", "no root I.x=%d for x=%g", I.x, x);
+    cacheseries = Gseries(p, T, x, V[I.x]);
+    cachekey = key;
+    cachevalid = true;
+    return cacheseries;
 }
 
-double d4Gdx4(double p, double T, double x) {
-    double h = Eps.d[4] * x * (1 - x);
-    double g0 = GIx(p, T, x, x);
-    double g1 = GIx(p, T, x + h, x), g2 = GIx(p, T, x + 2 * h, x);
-    double m1 = GIx(p, T, x - h, x), m2 = GIx(p, T, x - 2 * h, x);
-    if (Order == 4) {
-        double g3 = GIx(p, T, x + 3 * h, x), m3 = GIx(p, T, x - 3 * h, x);
-        return (56 * g0 - 39 * (g1 + m1) + 12 * (g2 + m2) - (g3 + m3)) / (6 * pow4(h));
+static double dkGdxk(int k, double p, double T, double x, bool list) {
+    if (Exact) {
+        Taylor g = seriesIx(p, T, x);
+        if (list) prt("%2i %20.14f %20.15f", 0, x, g.c[0]);
+        return g.derivative(k);
     }
-    return (g2 + m2 - 4 * (g1 + m1) + 6 * g0) / pow4(h);
+    double Gs[5], V[5];
+    int n = allG(Gs, V, p, T, x);
+    if (I.x < 0 || I.x >= n) JMPERROR("qorfunc", "no root I.x=%d for x=%g", I.x, x);
+    double h = xstep(k, T, x, V + I.x, 1);
+    return differentiate(*centralStencil(k, Order), h, [&](int j) {
+        double g = GIx(p, T, x + j * h, x);
+        if (list) prt("%2i %20.14f %20.15f", j, x + j * h, g);
+        return g;
+    });
 }
 
-double d5Gdx5(double p, double T, double x) {
-    double h = Eps.d[5] * x * (1 - x);
-    double g1 = GIx(p, T, x + h, x), g2 = GIx(p, T, x + 2 * h, x);
-    double m1 = GIx(p, T, x - h, x), m2 = GIx(p, T, x - 2 * h, x);
-    double g3 = GIx(p, T, x + 3 * h, x), m3 = GIx(p, T, x - 3 * h, x);
-    if (Order == 4) {
-        double g4 = GIx(p, T, x + 4 * h, x), m4 = GIx(p, T, x - 4 * h, x);
-        return (9 * (g3 - m3) - 26 * (g2 - m2) + 29 * (g1 - m1) - (g4 - m4)) / (6 * pow5(h));
-    }
-    return ((g3 - m3) / 2 - 2 * (g2 - m2) + 2.5 * (g1 - m1)) / pow5(h);
-}
+double d3Gdx3(double p, double T, double x) { return dkGdxk(3, p, T, x); }
+double d4Gdx4(double p, double T, double x, bool list) { return dkGdxk(4, p, T, x, list); }
+double d5Gdx5(double p, double T, double x) { return dkGdxk(5, p, T, x); }
 
 double dPdV(double V, double T) {
+    if (Exact) return pressure(Taylor::variable(V), Taylor(T), Taylor(x_d)).c[1];
     double h = Eps.d[1] * V, x = x_d;
-    if (Order == 4)
-        return (P(V - 2 * h, T, x) + 8 * (P(V + h, T, x) - P(V - h, T, x)) - P(V + 2 * h, T, x)) /
-               (12 * h);
-    return (P(V + h, T, x) - P(V - h, T, x)) / (2 * h);
+    return differentiate(*centralStencil(1, Order), h, [&](int j) { return P(V + j * h, T, x); });
 }
 
 double d2PdV2(double V, double T) {
+    if (Exact) return pressure(Taylor::variable(V), Taylor(T), Taylor(x_d)).derivative(2);
     double h = Eps.d[2] * V, x = x_d;
-    if (Order == 4)
-        return (16 * (P(V + h, T, x) + P(V - h, T, x)) - 30 * P(V, T, x) -
-                (P(V - 2 * h, T, x) + P(V + 2 * h, T, x))) /
-               (12 * h * h);
-    return (P(V - h, T, x) + P(V + h, T, x) - 2 * P(V, T, x)) / (h * h);
+    return differentiate(*centralStencil(2, Order), h, [&](int j) { return P(V + j * h, T, x); });
 }
 
 double dPdx(double V, double T, double x) {
+    if (Exact) return pressure(Taylor(V), Taylor(T), Taylor::variable(x)).c[1];
     double h = Eps.d[1] * x * (1 - x);
-    if (h != 0) {
-        if (Order == 4)
-            return (P(V, T, x - 2 * h) + 8 * (P(V, T, x + h) - P(V, T, x - h)) -
-                    P(V, T, x + 2 * h)) /
-                   (12 * h);
-        return (P(V, T, x + h) - P(V, T, x - h)) / (2 * h);
-    }
+    auto at = [&](double u) { return [&, u](int j) { return P(V, T, x + j * u); }; };
+    if (h != 0) return differentiate(*centralStencil(1, Order), h, at(h));
     // At a pure end: one-sided differences into the mixture.
     double e = x == 0 ? Eps.d[1] : -Eps.d[1];
-    if (Order == 4)
-        return (-25 * P(V, T, x) + 48 * P(V, T, x + e) - 36 * P(V, T, x + 2 * e) +
-                16 * P(V, T, x + 3 * e) - 3 * P(V, T, x + 4 * e)) /
-               (12 * e);
-    return (-3 * P(V, T, x) + 4 * P(V, T, x + e) - P(V, T, x + 2 * e)) / (2 * e);
+    return differentiate(*onesidedStencil(1, Order), e, at(e));
 }
 
-double rdiff3(const double f[4]) { return f[3] - 4.5 * f[2] + 9 * f[1] - 5.5 * f[0]; }
+// With h = 1 a formula gives h f'; three steps of it.
+double rdiff3(const double f[4]) { return 3 * applyStencil(*onesidedStencil(1, 3), f, 1); }
 
 void interp(double f[4], int type) {
     if (type == 3) {

@@ -12,6 +12,7 @@ struct EpsRecord {
 };
 extern EpsRecord Eps;
 extern int Order;  // working differentiation order, 2 or 4
+extern bool Exact;  // order=-1: composition derivatives from Taylor series, not stencils
 
 // Which volume root is the phase of each composition (user-visible as I.x ... I.w).
 struct RootIndex {
@@ -45,8 +46,9 @@ double Pd(double V, double T, double x);              // -dA/dV by numerical dif
 int setI(int* index, double p, double T, double x);   // index of the root of lowest G
 int setIaz(double p, double T, double x, int ordered, double V[5]);  // I.x, I.xx by G
 
-// ---- Gibbs energy and its numerical derivatives (steps from Eps, order Order) ----
+// ---- Gibbs energy and its derivatives (steps from Eps, order Order; exact when Exact) ----
 double G(int i, double p, double T, double x);        // G of root i
+double GIx(double p, double T, double u, double x);   // G of root I.x at u, for a stencil at x
 // dG/dp (which 0), dG/dT (1) or dG/dx (2) of every root, following the roots across the
 // stencil; G and V of the roots at the centre; returns the number of roots
 int alldGdpTx(double dG[5], double G[5], double V[5], double p, double T, double x, int which);
@@ -54,7 +56,8 @@ double dGdx(int i, double* Gout, double p, double T, double x);  // dG/dx of roo
 int alld2Gdx2(double d2G[5], double V[5], double p, double T, double x);  // of every root
 double d2Gdx2(double p, double T, double x);          // derivatives of root I.x
 double d3Gdx3(double p, double T, double x);
-double d4Gdx4(double p, double T, double x);
+// list: print each point of the stencil as "%2i %20.14f %20.15f" (offset, x, G)
+double d4Gdx4(double p, double T, double x, bool list = false);
 double d5Gdx5(double p, double T, double x);
 double dPdV(double V, double T);                      // at composition x_d
 double d2PdV2(double V, double T);                    // at composition x_d

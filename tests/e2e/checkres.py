@@ -1,8 +1,9 @@
 """Checks the points of a res-file against the model solved independently at high precision.
 
-Usage: checkres.py RESFILE [COUNT [TOL]] [-v] [-xT|-xp]. The model parameters of a line come
-from the last parameter block before it and from its own parameter columns; its units from the
-last "red" line of the header (absolute without one).
+Usage: checkres.py RESFILE [COUNT [TOL]] [-v] [-xT|-xp] [-rho=TOL]. The model parameters of a
+line come from the last parameter block before it and from its own parameter columns; its units
+from the last "red" line of the header (absolute without one). -rho=TOL checks the critical
+densities too (relative).
 Critical points (key 2): the critical conditions of the mixture, written on the Helmholtz
 energy A(V, x) at fixed T (the spinodal determinant and its derivative along the null vector),
 are solved for T and V at the printed x; T and p must agree with the printed values.
@@ -31,6 +32,7 @@ mp.dps = 30
 name = sys.argv[1]
 args = [a for a in sys.argv[2:] if not a.startswith("-")]
 extremal = "T" if "-xT" in sys.argv else "p" if "-xp" in sys.argv else None
+RHOTOL = [float(a[5:]) for a in sys.argv[2:] if a.startswith("-rho=")]
 count = int(args[0]) if args else 12
 TOL = float(args[1]) if len(args) > 1 else 1e-4
 MODEL = ("a1", "a2", "aX", "s1", "s2", "epsX", "body1", "body2")
@@ -155,6 +157,8 @@ def pure_vle(T, p, x):
 
 worst = {"T": 0, "p": 0, "x": 0}
 xext = uext = 0  # the largest distance in x of a key-22 point from its extremum, and in T or p
+if RHOTOL:
+    worst["rho"] = 0
 picked = rows if len(rows) <= count else [rows[i * (len(rows) - 1) // (count - 1)] for i in range(count)]
 for r, own in picked:
     setmodel(own)
@@ -165,7 +169,8 @@ for r, own in picked:
         T, p, rho = T * own["ref.T"], p * own["ref.p"], rho / own["ref.V"]
     if key in (2, 22):
         Tc, Vc = findroot(lambda t, v: critical(t, v, x), (T, 1 / rho))
-        dev = {"T": abs(Tc / T - 1), "p": abs(P(Vc, Tc, x) / p - 1), "x": 0}
+        dev = {"T": abs(Tc / T - 1), "p": abs(P(Vc, Tc, x) / p - 1), "x": 0,
+               "rho": abs(rho * Vc - 1)}
         if key == 22 and extremal:
             h, u = mpf("1e-3"), []
             for xx in (x - h, x, x + h):
@@ -245,16 +250,18 @@ for r, own in picked:
                "x": max(abs(xa - x), abs(ya - y))}
     elif key == 6:
         pa, xa = findroot(lambda pp, xx: (dG(pp, T, xx), diff(lambda u: dG(pp, T, u), xx)), (p, x))
-        dev = {"T": 0, "p": abs(pa / p - 1), "x": abs(xa - x)}
+        dev = {"T": 0, "p": abs(pa / p - 1), "x": abs(xa - x), "rho": 0}
     else:
         continue
     for k in worst:
-        worst[k] = max(worst[k], float(dev[k]))
+        worst[k] = max(worst[k], float(dev.get(k, 0)))
     if "-v" in sys.argv:
-        print(" ".join(r[:4]), " ".join("%s %.1e" % (k, float(v)) for k, v in dev.items()))
+        print(" ".join(r[:4]), " ".join("%s %.1e" % (k, float(dev.get(k, 0))) for k in worst))
 print("%s: %d points checked; largest deviations: T %.1e, p %.1e, x %.1e (relative, relative, absolute)"
-      % (name, len(picked), worst["T"], worst["p"], worst["x"]))
+      % (name, len(picked), worst["T"], worst["p"], worst["x"])
+      + (", rho %.1e (relative)" % worst["rho"] if "rho" in worst else ""))
 if extremal:
     print("largest distance from the extremum of %s: %.1e in x, %.1e in %s (relative)"
           % (extremal, xext, uext, extremal))
-sys.exit(0 if max(worst.values()) < TOL and uext < 1e-7 else 1)
+rhobad = RHOTOL and worst["rho"] >= RHOTOL[0]
+sys.exit(0 if max(worst[k] for k in ("T", "p", "x")) < TOL and uext < 1e-7 and not rhobad else 1)

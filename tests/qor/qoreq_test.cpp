@@ -1072,13 +1072,18 @@ TEST_F(Eq, SolverTraces) {
         snprintf(want, sizeof want, "CL: p=%.12f T=%.12f x=%.12f", (double)p * (1 + 1e-4) / 4,
                  (double)T / 2, 0.50005);
         EXPECT_EQ(l[0], want);
-        // G at the seven points of the fourth derivative
+        // G at the seven points of the fourth derivative: equal steps about x, of at most
+        // Eps.d[4] x(1-x) (less where the root is soft; the critical phase here is)
+        double step = 0;
         for (int i = -3; i <= 3; i++) {
             int k;
             double u, g;
             ASSERT_EQ(sscanf(l[4 + i].c_str(), "%d %lf %lf", &k, &u, &g), 3) << l[4 + i];
             EXPECT_EQ(k, i);
-            EXPECT_NEAR(u, xx + i * Eps.d[4] * xx * (1 - xx), 1e-13);
+            if (i == -3) step = (xx - u) / 3;
+            EXPECT_GT(step, 0);
+            EXPECT_LE(step, Eps.d[4] * xx * (1 - xx) * (1 + 1e-12));
+            EXPECT_NEAR(u, xx + i * step, 1e-13);
             EXPECT_NEAR(g, G(0, pp, TT, u), 1e-14);
             EXPECT_EQ(l[4 + i].size(), 2u + 21 + 21);
         }

@@ -16,12 +16,8 @@ const char* bodyinfo[2] = {"van der Waals", "linear"};
 
 unsigned long Pcount = 0;
 
-// Derived constants, written only by setconst(). They start with the values the default
-// parameters give, so that the model is usable before the first setconst().
-static double PI6 = 0.5235987755982988;  // pi/6: co-volume of a sphere of unit diameter
-static double a12 = 2;                    // cross attraction 2 aX sqrt(a1 a2)
-static double V1 = PI6, V2 = PI6;         // co-volumes of the pure species
-static double V12 = 2 * PI6;              // cross co-volume of the quadratic rules
+MixConst mixconst = {0.5235987755982988, 2, 0.5235987755982988, 0.5235987755982988,
+                     2 * 0.5235987755982988};
 
 // Critical constants of a species with a = 1, s = 1 (pure numbers, set once).
 static double vdw_Vc, vdw_Tc, vdw_pc;
@@ -31,35 +27,23 @@ static double rk_Vc, rk_Tc, rk_pc;
 static void critconst() {
     if (rk_pc == 0) {
         double c = std::cbrt(2.0), K = c * c + c + 1;
-        rk_Vc = K * PI6;
-        rk_Tc = sqr((1 + c) / K) * std::pow(PI6, -2.0 / 3);
-        rk_pc = 1 / (K * K * (1 + c)) * std::pow(PI6, -5.0 / 3);
+        rk_Vc = K * mixconst.pi6;
+        rk_Tc = sqr((1 + c) / K) * std::pow(mixconst.pi6, -2.0 / 3);
+        rk_pc = 1 / (K * K * (1 + c)) * std::pow(mixconst.pi6, -5.0 / 3);
     }
     if (vdw_pc == 0) {
-        vdw_Vc = 3 * PI6;
-        vdw_Tc = 8 / (27 * PI6);
-        vdw_pc = 1 / (27 * PI6 * PI6);
+        vdw_Vc = 3 * mixconst.pi6;
+        vdw_Tc = 8 / (27 * mixconst.pi6);
+        vdw_pc = 1 / (27 * mixconst.pi6 * mixconst.pi6);
     }
 }
-
-static double xlog(double u) { return u > 0 ? u * std::log(u) : 0; }
-
-static double bmixrule(double x1, double x2) {
-    switch (body2) {
-    case 2:
-    case 4: return x1 * x1 * V1 + x1 * x2 * V12 + x2 * x2 * V2;
-    case 3: return PI6 * cub(x1 * s1 + x2 * s2);
-    default: return x1 * V1 + x2 * V2;
-    }
-}
-
-static double amix(double x1, double x2) { return x1 * x1 * a1 + x1 * x2 * a12 + x2 * x2 * a2; }
 
 void setconst() {
-    a12 = 2 * aX * std::sqrt(a1 * a2);
-    PI6 = 0.5235987755982988;
-    V1 = PI6 * cub(s1);
-    V2 = PI6 * cub(s2);
+    MixConst& k = mixconst;
+    k.a12 = 2 * aX * std::sqrt(a1 * a2);
+    k.pi6 = 0.5235987755982988;
+    k.b1 = k.pi6 * cub(s1);
+    k.b2 = k.pi6 * cub(s2);
     if (body1 != 1 && body1 != 2) {
         MYERROR(1, "cubic", "bad EOS (body1=%d), use 1,2", body1);
         body1 = 1;
@@ -69,12 +53,12 @@ void setconst() {
     case 1: bodyinfo[1] = "linear"; break;
     case 2:
         bodyinfo[1] = "quadr/aritm";
-        V12 = (V1 + V2) * epsX;
+        k.b12 = (k.b1 + k.b2) * epsX;
         break;
     case 3: bodyinfo[1] = "additive diam"; break;
     case 4:
         bodyinfo[1] = "quadr/geom";
-        V12 = 2 * std::sqrt(V1 * V2) * epsX;
+        k.b12 = 2 * std::sqrt(k.b1 * k.b2) * epsX;
         break;
     default:
         MYERROR(1, "cubic", "bad mixing rule (body2=%d), use 1,2,3,4", body2);
@@ -84,23 +68,11 @@ void setconst() {
     critconst();
 }
 
-double A(double V, double T, double x) {
-    double x2 = 1 - x, a = amix(x, x2), b = bmixrule(x, x2);
-    if (V <= b) JMPERROR("cubic", "V<b in A");
-    double ideal = T * (xlog(x) + xlog(x2) - std::log(V - b));
-    if (body1 == 2) return ideal + a / (b * std::sqrt(T)) * std::log(V / (V + b));
-    return ideal - a / V;
-}
+void belowcovolume(const char* where) { JMPERROR("cubic", "V<b in %s", where); }
 
-double P(double V, double T, double x) {
-    Pcount++;
-    double x2 = 1 - x, a = amix(x, x2), b = bmixrule(x, x2);
-    if (V <= b) JMPERROR("cubic", "V<b in P");
-    if (body1 == 2) return T / (V - b) - a / (std::sqrt(T) * V * (V + b));
-    return T / (V - b) - a / (V * V);
-}
-
-double minimumV(double, double x) { return bmixrule(x, 1 - x); }
+double A(double V, double T, double x) { return helmholtz<double>(V, T, x); }
+double P(double V, double T, double x) { return pressure<double>(V, T, x); }
+double minimumV(double, double x) { return bmixrule<double>(x, 1 - x); }
 
 int key13(double* Vc, double* pc, double* Tc, double x) {
     double a, s;
