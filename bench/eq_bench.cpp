@@ -10,15 +10,12 @@
 namespace {
 
 void setup(double a2_, double aX_, double s2_, int ord) {
-    body1 = body2 = 1;
-    a1 = s1 = epsX = 1;
+    setdefaults();
     a2 = a2_;
     aX = aX_;
     s2 = s2_;
     setconst();
     realprec = machprec();
-    prec = 7;
-    eps = 2.3;
     order = ord;
     setEps();
     sortg = 0;

@@ -15,56 +15,7 @@
 
 const char* qorversion = "5.72";
 
-int key = 99;
-int history = 3;
-int red = 0;
-int msglev = 23;
-TpV ref = {1, 1, 1};
-double maxpack = 1;
-double minT = 0;
-int res = 0;
-int tvp = 0;
-int pred = 0;
-int pline = 0;
-double aspect = 2;
-int forT = 0;
-double q = 1;
-double qq = 1;
-int predlevel = 3;
-double dpredq = 6;
-int solve = 2;
-int trace = 22;
-double ipred = 0.8;
-int bump = 0;
-int sort = 1;
-int pn = 4;
-int stable = 1;
-double psun = 0.01;
-int allv = 0;
-int minkey = 0;
-int minpar = 0;
-double pexp = 6;
-int maxit = 25;
-double x = 0, y = 1, z = -1, w = -1;
-int gr = 1;
-int n = 25;
-int zoom = 0;
-double x0 = 0, x1 = 1;
-double dx = 0;
-double eps = 2.3;
-double deps = 6;
-double deps2 = 12;
-double prec = 7;
-int order = 4;
-double T = 1;
-double V = 1;
-double p = 1;
-int roots = 2;
-int solve2 = 1;
-double aux = 0;
-double Ttvp = 0;
-int diagram = 3;
-double minV = 0;
+TpV ref;  // starts from the defaults of its fields in the table
 
 double vs[5] = {1, 1, 1, 0, 0};
 TpV crit = {1, 1, 1};
@@ -76,62 +27,16 @@ int nres = 0;
 
 namespace {
 
-// One user variable as data entry offers it: an int or a double.
-struct UserVar {
-    const char* name;
-    double* d;
-    int* i;
-};
-
-int linecopy;  // the variable "line" while data entry runs; becomes pline afterwards
-
-// The 69 variables in the order in which data entry offers and lists them.
-const UserVar uservars[] = {
-    {"s1", &s1, nullptr},         {"s2", &s2, nullptr},          {"epsX", &epsX, nullptr},
-    {"body1", nullptr, &body1},   {"a1", &a1, nullptr},          {"a2", &a2, nullptr},
-    {"aX", &aX, nullptr},         {"body2", nullptr, &body2},    {"key", nullptr, &key},
-    {"history", nullptr, &history}, {"red", nullptr, &red},      {"msglev", nullptr, &msglev},
-    {"ref.T", &ref.T, nullptr},   {"ref.p", &ref.p, nullptr},    {"ref.V", &ref.V, nullptr},
-    {"maxpack", &maxpack, nullptr}, {"minT", &minT, nullptr},    {"res", nullptr, &res},
-    {"tvp", nullptr, &tvp},       {"pred", nullptr, &pred},      {"line", nullptr, &linecopy},
-    {"aspect", &aspect, nullptr}, {"forT", nullptr, &forT},      {"q", &q, nullptr},
-    {"qq", &qq, nullptr},         {"predlevel", nullptr, &predlevel},
-    {"dpredq", &dpredq, nullptr}, {"solve", nullptr, &solve},    {"trace", nullptr, &trace},
-    {"ipred", &ipred, nullptr},   {"bump", nullptr, &bump},      {"sort", nullptr, &sort},
-    {"pn", nullptr, &pn},         {"stable", nullptr, &stable},  {"psun", &psun, nullptr},
-    {"allv", nullptr, &allv},     {"minkey", nullptr, &minkey},  {"minpar", nullptr, &minpar},
-    {"pexp", &pexp, nullptr},     {"maxit", nullptr, &maxit},    {"x", &x, nullptr},
-    {"y", &y, nullptr},           {"z", &z, nullptr},            {"w", &w, nullptr},
-    {"gr", nullptr, &gr},         {"n", nullptr, &n},            {"zoom", nullptr, &zoom},
-    {"x0", &x0, nullptr},         {"x1", &x1, nullptr},          {"dx", &dx, nullptr},
-    {"eps", &eps, nullptr},       {"deps", &deps, nullptr},      {"deps2", &deps2, nullptr},
-    {"prec", &prec, nullptr},     {"order", nullptr, &order},    {"T", &T, nullptr},
-    {"V", &V, nullptr},           {"p", &p, nullptr},            {"roots", nullptr, &roots},
-    {"I.x", nullptr, &I.x},       {"I.xx", nullptr, &I.xx},      {"I.y", nullptr, &I.y},
-    {"I.z", nullptr, &I.z},       {"I.w", nullptr, &I.w},        {"solve2", nullptr, &solve2},
-    {"aux", &aux, nullptr},       {"Ttvp", &Ttvp, nullptr},      {"diagram", nullptr, &diagram},
-    {"minV", &minV, nullptr},
-};
-static_assert(sizeof uservars / sizeof uservars[0] == 69, "69 user variables");
-
 double lastsmallprec = 9e9;  // the last prec reported as below realprec
 
 }  // namespace
 
 void GetData() {
-    linecopy = pline;
     _GetStart();
     do {
         if (_GetId()) {
-            for (const UserVar& u : uservars) {
-                double v = u.d ? *u.d : (double)*u.i;
-                if (_GetCmp(u.name, v)) {
-                    if (u.d)
-                        *u.d = _Id.val;
-                    else
-                        *u.i = _IdInt();
-                }
-            }
+            for (const VarField& u : uservars)
+                if (_GetCmpIn(u.name, varvalue(u), u.lo, u.hi)) setvar(u, _Id.val);
             _CheckData();
         }
     } while (!_GetEnd());
@@ -141,7 +46,6 @@ void GetData() {
         maxit = 25;
     }
     s2maxit = (msglev & 32) ? maxit : -maxit;
-    pline = linecopy;
     gr = std::abs(gr);
     if (prec < realprec && prec != lastsmallprec) {
         MYERROR(0, "qordata", "prec=%g < realprec=%g (reoccurence not reported)", prec, realprec);

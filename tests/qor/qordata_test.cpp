@@ -31,6 +31,7 @@ std::string display() { return written([] { PutData(); }); }
 class VariableTable : public ::testing::Test {
   protected:
     void SetUp() override {
+        setdefaults();
         realprec = machprec();
         setparms();
         prec = 7 * realprec;

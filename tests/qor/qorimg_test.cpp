@@ -44,6 +44,7 @@ class Images : public ::testing::Test {
         ASSERT_TRUE(mkdtemp(dir));
         ASSERT_TRUE(getcwd(cwd, sizeof cwd));
         ASSERT_EQ(chdir(dir), 0);
+        setdefaults();
         realprec = machprec();
         prec = 7 * realprec;
         eps = std::pow(prec, 1 / 2.3);
