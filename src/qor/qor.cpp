@@ -50,6 +50,16 @@ static const char* imgfn = nullptr;  // the system name: stem of the image and b
 static int tracing = 0;  // key flags while this pass advances a traced line, else 0
 static int ks = 0;       // key flags of the current key
 
+// What a failure before the first computation restores: the state as it is now.
+static void keepstate() {
+    addrtosolve = tosolve(solve);
+    addrtotrace = tosolve(trace);
+    old = {T, p, x, y, z, w};
+    oldgl = {*addrtotrace, *addrtosolve};
+}
+
+static void reportjump(const JumpError& e);
+
 static void setresfile(const char* name) {
     if (resfile) myfree(&resfile);
     int len = (int)strlen(name) + 1;
@@ -108,7 +118,8 @@ static void readoptions(int argc, char** argv) {
     }
 }
 
-void startup(int argc, char** argv) {
+// Start-up steps; they may be abandoned by a jump (the interrupt menu at one of its questions).
+static void startsteps(int argc, char** argv) {
     oldin = in = stdin;
     out = stderr;
     colorhook = ansicolor;
@@ -121,6 +132,7 @@ void startup(int argc, char** argv) {
     for (double& v : vs) v = crit.V;
     iscr = 100;
     setparms();
+    keepstate();
     readoptions(argc, argv);
 
     if (imgfn) {
@@ -183,11 +195,15 @@ void startup(int argc, char** argv) {
     }
     setconst();
     if (reverse == 1) reverse = 0;
-    // A failure before the first computation restores the state of the start.
-    addrtosolve = tosolve(solve);
-    addrtotrace = tosolve(trace);
-    old = {T, p, x, y, z, w};
-    oldgl = {*addrtotrace, *addrtosolve};
+    keepstate();
+}
+
+void startup(int argc, char** argv) {
+    try {
+        startsteps(argc, argv);
+    } catch (const JumpError& e) {
+        reportjump(e);  // the main loop starts with the failure recovery
+    }
 }
 
 // ---- Line tracing --------------------------------------------------------------------------
@@ -338,14 +354,14 @@ failure:
 // ---- The main loop -------------------------------------------------------------------------
 
 // Step A after a long jump: what abandoned the computation.
-static void reportjump(int value) {
+static void reportjump(const JumpError& e) {
     if (graphics_mode) stopgraph(0);
     color(12);
     prt_("\nLONG JUMP from ");
-    if (value == 31313)
+    if (e.line == JumpInterrupt)
         prt("interrupt");
     else
-        prt("\"%s\", line %d\n%s", jmpinfo.file, jmpinfo.line, jmpinfo.text);
+        prt("\"%s\", line %d\n%s", e.file, e.line, e.text);
     failed += 1;
 }
 
@@ -488,9 +504,7 @@ LoopEntry keyagain() {
 }
 
 void mainloop() {
-    LoopEntry entry = AGAIN;
-    failed = 0;
-    keybackto01 = -4321;
+    LoopEntry entry = AGAIN;  // with a failure counted when start-up was abandoned
     for (;;) {
         try {
             if (entry == AGAIN) entry = again();
@@ -500,7 +514,7 @@ void mainloop() {
             }
             entry = keyagain();
         } catch (const JumpError& e) {
-            reportjump(e.value);
+            reportjump(e);
             entry = AGAIN;
         }
     }

@@ -29,13 +29,15 @@ inline void resetmodel(int eos = 1, int rule = 1) {
     setEps();
 }
 
-// The message of the long jump that f makes, or "" when it returns.
+// The message of the long jump that f makes, or "" when it returns; *module receives the
+// reporting module.
 template <class F>
-std::string jumpmessage(F f) {
+std::string jumpmessage(F f, std::string* module = nullptr) {
     try {
         f();
-    } catch (const JumpError&) {
-        return jmpinfo.text;
+    } catch (const JumpError& e) {
+        if (module) *module = e.file;
+        return e.text;
     }
     return "";
 }
