@@ -306,8 +306,11 @@ int _GetId() {
     int op = _Id.op;
     _Id.op = 0;
     if (end == p) {
+        char message[120];
+        snprintf(message, sizeof message,
+                 "data:bad number or expression (\"?\" for help): %.60s", p);
         rejected();
-        extError("data:bad number or expression (\"?\" for help)", "ground", __LINE__);
+        extError(message, "ground", __LINE__);
         return 0;
     }
     switch (op) {
@@ -399,8 +402,11 @@ int _GetVecCmp(const char* name, const char* suffix, int n, double v) {
 
 void _CheckData() {
     if (_Id.found || _Id.first) return;
+    char message[120];
+    snprintf(message, sizeof message, "data:bad identifier or syntax (\"?\" for help): %.60s",
+             _Id.id);
     rejected();
-    extError("data:bad identifier or syntax (\"?\" for help)", "ground", __LINE__);
+    extError(message, "ground", __LINE__);
 }
 
 int _GetEnd() {

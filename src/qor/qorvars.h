@@ -21,7 +21,12 @@ struct VarField {
     double lo, hi;     // the values accepted from data entry and images
 };
 
-constexpr int NUserVars = 69;    // variables offered to data entry
+// The number of variables offered to data entry: the rows of the table.
+constexpr int NUserVars = 0
+#define QORVAR(type, cname, name, def, field, lo, hi, meaning) +1
+#define QORREF(type, lvalue, name, def, field, lo, hi, meaning) +1
+#include "qor/qorvars.inc"
+    ;
 constexpr int NImageFields = 96; // fields of an image file
 extern const VarField uservars[NUserVars];        // in the order of data entry
 extern const std::array<VarField, NImageFields> imagefields;  // in file order

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <unistd.h>
 
 #include "capture.h"
 #include "gen/ground.h"
@@ -135,6 +137,58 @@ TEST(VariableTableDeathTest, ErrorsEndBatchOrCorrect) {
             exit(0);
         },
         ::testing::ExitedWithCode(0), "maxit=25 roots=2 tvp=1");
+}
+
+namespace {
+
+// Offers every variable of the table values that are no finite number, and every int
+// variable values that would overflow what it sizes or counts, at a terminal (each report is
+// ignored and data entry goes on). Ends the process: 0 when each was refused by name and the
+// old value stayed.
+[[noreturn]] void offerbadvalues() {
+    setdefaults();
+    realprec = machprec();
+    prec = 7 * realprec;
+    eps = 1e-6;
+    FILE* screen = tmpfile();
+    std::string bad;
+    for (const VarField& u : uservars) {
+        std::vector<std::string> values = {"0/0", "1/0", "-1/0"};
+        if (u.i) values.insert(values.end(), {"3e9", "-3e9", "1e300"});
+        for (const std::string& v : values) {
+            std::string input = std::string(u.name) + "=" + v + "\ni\n;";
+            FILE* f = fopen("/tmp/qor_refuse_in", "w");
+            fputs(input.c_str(), f);
+            fclose(f);
+            if (!freopen("/tmp/qor_refuse_in", "r", stdin)) exit(9);
+            fflush(stdout);
+            if (ftruncate(fileno(screen), 0) != 0) exit(9);
+            rewind(screen);
+            dup2(fileno(screen), 1);
+            in = stdin;
+            out = stdout;
+            double before = varvalue(u);
+            GetData();
+            fflush(stdout);
+            std::string want = std::string(u.name) + " stays";
+            if (varvalue(u) != before || contents(screen).find(want) == std::string::npos)
+                bad += std::string(u.name) + "=" + v + " ";
+        }
+    }
+    fprintf(stderr, "not refused: %s\n", bad.c_str());
+    exit(bad.empty() ? 0 : 3);
+}
+
+}  // namespace
+
+TEST(VariableTableDeathTest, RefusesNonFiniteAndHugeValues) {
+    EXPECT_EXIT(offerbadvalues(), ::testing::ExitedWithCode(0), "not refused: \n");
+}
+
+// The values that issue reports ended a batch run before they could do harm.
+TEST(VariableTableDeathTest, NonFiniteEndsBatch) {
+    for (const char* text : {"eps=0/0;", "ref.p=0/0;", "key=1/0;", "gr=-3e9;"})
+        EXPECT_EXIT(enter(text), ::testing::ExitedWithCode(1), "refused") << text;
 }
 
 TEST_F(VariableTable, StatusDisplay) {
