@@ -33,7 +33,7 @@ State6 pr = {0, 0, 0, 0, 0, 0};
 GlobState oldgl = {0, 0};
 GlobState prgl = {0, 0};
 int failed = 0;
-int keybackto01 = -4321;
+int keybackto01 = NoKeyBack;
 int nfollow = 0;
 int ifollow = 0;
 double oldq = 1, oldqq = 1;
@@ -215,7 +215,7 @@ void predictpTx(double r) {
     y = old.y + r * (old.y - pr.y);
     z = old.z + r * (old.z - pr.z);
     w = old.w + r * (old.w - pr.w);
-    if (msglev & 64) prt("predicted");
+    if (msglev & MsgStep) prt("predicted");
 }
 
 void prtlineinfo() {
@@ -244,7 +244,7 @@ static void linebookkeeping() {
                 double k = pline == 1 ? 2 : 1;
                 qq = std::pow(std::log(oldq) / (k * q), 1.0 / predlevel);
                 q = 1 + q;
-                if (msglev & 64) prt("init prediction: q=%.15f qq=%g", q, qq);
+                if (msglev & MsgStep) prt("init prediction: q=%.15f qq=%g", q, qq);
             } else if (ifollow == 3 - predlevel) {
                 pred = std::abs(oldpred);
             }
@@ -312,20 +312,20 @@ static void switchstep() {
 static bool traceline() {
     linebookkeeping();
     q = std::pow(q, qq);
-    if (msglev & 64) prt("tracing: q=%.15f qq=%g", q, qq);
+    if (msglev & MsgStep) prt("tracing: q=%.15f qq=%g", q, qq);
     if (diagram == 3) {
         if (history && (pline < 0 || pline >= 2)) {
             img = fopen(historyname(60), "wb");
             if (img) writeimage(0);
         }
         *addrtotrace *= q;
-        if (msglev & 2) prt("%s --> %.12g", solveinfo(trace), *addrtotrace);
+        if (msglev & MsgSettings) prt("%s --> %.12g", solveinfo(trace), *addrtotrace);
     } else if (forT) {
         T *= q;
-        if (msglev & 2) prt("T --> %.12g", T);
+        if (msglev & MsgSettings) prt("T --> %.12g", T);
     } else {
         p *= q;
-        if (msglev & 2) prt("p --> %.12g", p);
+        if (msglev & MsgSettings) prt("p --> %.12g", p);
     }
     if (!pred) return true;
     double r;
@@ -396,9 +396,9 @@ LoopEntry again() {
     }
     while (pred_end()) {}
     releaseall();
-    if (keybackto01 >= -4320) {
+    if (keybackto01 != NoKeyBack) {
         key = keybackto01;
-        keybackto01 = -4321;
+        keybackto01 = NoKeyBack;
         return KEYAGAIN;
     }
     return GETAGAIN;
@@ -455,7 +455,7 @@ LoopEntry keyagain() {
     old = {T, p, x, y, z, w};
     oldgl = {*addrtotrace, *addrtosolve};
     ks = tracing = keystat(key);
-    if ((ks & 0x60) == 0x60 && addrtosolve == addrtotrace) {
+    if ((ks & KeyClass) == KeyClass && addrtosolve == addrtotrace) {
         MYERROR(1, "qor", "solve==trace for global point");
         return AGAIN;
     }
@@ -465,8 +465,8 @@ LoopEntry keyagain() {
             MYERROR(1, "qor", "pred=%d but q=1: cannot follow line", pred);
             return AGAIN;
         }
-        if ((diagram < 2 && key != 5) || (diagram == 2 && (ks & 0x60)) ||
-            (diagram == 3 && (ks & 0x60) == 0x60)) {
+        if ((diagram < 2 && key != 5) || (diagram == 2 && (ks & KeyClass)) ||
+            (diagram == 3 && (ks & KeyClass) == KeyClass)) {
             prt("WARNING: no tracing for this key because diagram=%d", diagram);
             tracing = 0;
         }

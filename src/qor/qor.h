@@ -49,7 +49,8 @@ extern State6 pr;           // the previous point of a traced line
 extern GlobState oldgl;     // traced and solved parameter before each computation
 extern GlobState prgl;      // the same at the previous point of a global line
 extern int failed;          // failures since the last recovery
-extern int keybackto01;     // explorer key to return to; -4321 none
+extern int keybackto01;     // explorer key to return to, or NoKeyBack
+constexpr int NoKeyBack = -4321;  // keybackto01: the explorer chose no key
 extern int nfollow;         // points of the followed line; 0 none, <0 unlimited
 extern int ifollow;         // index of the current point of the followed line
 extern double oldq, oldqq;  // the user's step saved while a line is followed

@@ -27,7 +27,7 @@ int nres = 0;
 
 namespace {
 
-double lastsmallprec = 9e9;  // the last prec reported as below realprec
+double lastsmallprec = HUGE_VAL;  // the last prec reported as below realprec; none yet
 
 }  // namespace
 
@@ -45,7 +45,7 @@ void GetData() {
         MYERROR(1, "qordata", "invalid maxit");
         maxit = 25;
     }
-    s2maxit = (msglev & 32) ? maxit : -maxit;
+    s2maxit = (msglev & MsgSolver) ? maxit : -maxit;
     gr = std::abs(gr);
     if (prec < realprec && prec != lastsmallprec) {
         MYERROR(0, "qordata", "prec=%g < realprec=%g (reoccurence not reported)", prec, realprec);
@@ -124,7 +124,7 @@ void prtparm(FILE* stream) {
 
 void PutData() {
     color(11);
-    if (msglev & 1)
+    if (msglev & MsgDataHelp)
         prt("=== data help: ?  QOR help: key=99;  start GUI: key=0;  exit QOR: key=-99; ====");
     char sysname[sizeof userfile];
     snprintf(sysname, sizeof sysname, "%s", userfile);
@@ -132,12 +132,12 @@ void PutData() {
     int n0 = prt_("=== %s + %s === V%s (%s) PRECISION=%d === %s ", bodyinfo[0], bodyinfo[1],
                   qorversion, sysname, 1, resfile ? resfile : "");
     putline('=', 79 - n0);
-    if (msglev & 4) {
+    if (msglev & MsgModel) {
         color(15);
         prtparm(out);
     }
     minV = minimumV(T, x) / crit.V;
-    if (msglev & 8) {
+    if (msglev & MsgUnits) {
         color(11);
         prt_(_putformat, "Eps.sq", Eps.sq);
         prt(_putformat, "maxpack", maxpack);
@@ -154,7 +154,7 @@ void PutData() {
         if (T > 0) prt_("Z=%.15g", (p * crit.p) * (V * crit.V) / (T * crit.T));
         prt("\nmaxrho(T,x)=%.15g minV(x)=%.15g", 1 / minV, minV);
     }
-    if (msglev & 2) {
+    if (msglev & MsgSettings) {
         color(14);
         prt("maxit=%d -- eps=%.3g -- prec=%.3g -- deps=%.3g -- deps2=%.3g -- dx=%.3g", maxit, eps,
             prec, deps, deps2, dx);

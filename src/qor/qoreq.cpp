@@ -217,7 +217,7 @@ int solvecrit(double* p, double* T, double* x) {
     for (;;) {
         if (dx != 0) prt("cr:trying x=%f", xc);
         if (Xeps(xc) > 0)
-            r = Solve2(eqd2Gdx2, eqd3Gdx3, u, lo, 9e9, *u * eps, &xc, Eps.xlo, Eps.xhi, Xeps(xc),
+            r = Solve2(eqd2Gdx2, eqd3Gdx3, u, lo, NoBound, *u * eps, &xc, Eps.xlo, Eps.xhi, Xeps(xc),
                        s2maxit, solve2);
         // Written as a negation so that a step that is not a number ends the retries too.
         if (r == 0 || a == 0 || !(std::fabs(a) <= 1) || testsig()) break;
@@ -279,7 +279,7 @@ int solveaz(double* p, double* T, double* x) {
     p_d = *p;
     T_d = *T;
     int r =
-        Solve2(azeq1, azeq2, u, lo, 9e9, *u * eps, x, Eps.xlo, Eps.xhi, Xeps(*x), s2maxit, solve2);
+        Solve2(azeq1, azeq2, u, lo, NoBound, *u * eps, x, Eps.xlo, Eps.xhi, Xeps(*x), s2maxit, solve2);
     if (r) return r;
 
     setIaz(*p, *T, *x, 1, Vl);
@@ -333,7 +333,7 @@ int critaz(double* V, double* T, double* x, double p) {
         // Outside (0, 1) the model has no meaning; a step that is not a number is lost too.
         if (!(xs > 0 && xs < 1)) return 1;
         x_d = xs;
-        if (Solve2(dPdV, d2PdV2, &Vc, 0, 9e9, eps * Vc, &Tc, 0.01, 9e9, eps * Tc, s2maxit, solve2))
+        if (Solve2(dPdV, d2PdV2, &Vc, 0, NoBound, eps * Vc, &Tc, 0.01, NoBound, eps * Tc, s2maxit, solve2))
             return 1;
         double d = dPdx(Vc, Tc, xs);
         if (!std::isfinite(d)) return 1;
@@ -362,7 +362,7 @@ int azendvle(double* p, double* T, double x) {
     setIaz(*p, *T, x, 1, nullptr);
     double pc = *p, Tc = *T;
     int r =
-        Solve2(azvle1, azvle2, &pc, 0, 9e9, eps * pc, &Tc, minT, 9e9, eps * Tc, s2maxit, solve2);
+        Solve2(azvle1, azvle2, &pc, 0, NoBound, eps * pc, &Tc, minT, NoBound, eps * Tc, s2maxit, solve2);
     if (r == 0) {
         *p = pc;
         *T = Tc;

@@ -60,7 +60,7 @@ const char* solveinfo(int code) {
 int whichsolve(const char* name) {
     for (int code = -111; code <= 1111; code++)
         if (!strcmp(solveinfo(code), name)) return code;
-    return -9999;
+    return NoSolve;
 }
 
 static int chartoparm(char c) {
@@ -146,7 +146,7 @@ void setparm(const char* option) {
         }
         std::string s(name, len);
         int code = whichsolve(s.c_str());
-        if (code == -9999) {
+        if (code == NoSolve) {
             MYERROR(1, "qorglob", "%s unknown parm", option);
             return;
         }
@@ -198,9 +198,9 @@ int nextglobsecant(double* par, double f, double* fold, double* dpar, double tol
     if (!std::isfinite(f)) JMPERROR("qorglob", "secant: residual f=%g", f);
     if (f == *fold && f != 0) JMPERROR("qorglob", "secant: residual unchanged, f=%g", f);
     const char* marker = par == addrtosolve ? "===========" : nextsep;
-    if (msglev & 0x10) {
+    if (msglev & MsgSecant) {
         color(13);
-        if (msglev & 0x20) prtc('\n');
+        if (msglev & MsgSolver) prtc('\n');
         prt_("%s f=%e  %.12f", marker, f, *par);
     }
     // The first call (*fold = 0) steps by -*dpar, also when it starts at an exact zero.
@@ -209,9 +209,9 @@ int nextglobsecant(double* par, double f, double* fold, double* dpar, double tol
     *par += step;
     *fold = f;
     setconst();
-    if (msglev & 0x10) {
+    if (msglev & MsgSecant) {
         prt(" -->%.12f %s", *par, marker);
-        if (msglev & 0x20) prtc('\n');
+        if (msglev & MsgSolver) prtc('\n');
         color(15);
     }
     if (testsig()) return 0;

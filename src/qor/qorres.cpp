@@ -42,12 +42,12 @@ void keylist() {
         int flags = keystat(i);
         if (!flags) continue;
         int f = i == 4 || i == 5           ? 2
-                : (flags & 0x60) == 0x60 ? -2
-                : flags & 0x40           ? 0
-                : flags & 0x20           ? -1
-                                         : 1;
-        prt(" %-21s %d %c%c %2d", keyinfo(i), flags & 7, flags & 0x08 ? 'C' : ' ',
-            flags & 0x10 ? 'A' : ' ', f);
+                : (flags & KeyClass) == KeyClass ? -2
+                : flags & KeyPoint               ? 0
+                : flags & KeySolved              ? -1
+                                                 : 1;
+        prt(" %-21s %d %c%c %2d", keyinfo(i), flags & KeyPhases, flags & KeyCritical ? 'C' : ' ',
+            flags & KeyAzeotrope ? 'A' : ' ', f);
     }
     header("");
 }
@@ -146,11 +146,11 @@ bool askkey() {
 // The data line of the current point. The densities come from allG, which leaves the roots
 // in vs; a composition outside [0, 1] or a missing root gives the density 0.
 std::string dataline(double p, double T, int flags) {
-    int nph = flags & 7;
+    int nph = flags & KeyPhases;
     // A key listed with no phase still computed a point at x: it is written as one phase.
     if (nph < 1) nph = 1;
     if (nph > 4) nph = 4;
-    bool az = flags & 0x10;
+    bool az = flags & KeyAzeotrope;
     parms[0].value = &x;
     std::string s;
     addf(s, "%2d", key);
@@ -253,7 +253,7 @@ void write2res(double p, double T, double* Ttvp) {
     std::string line = dataline(p, T, flags);
     File res(openres("at"));
     if (!res.f) return;
-    bool wanttvp = tvp != 0 && (flags & 0x20);
+    bool wanttvp = tvp != 0 && (flags & KeySolved);
     // A .tvp file that cannot be opened is reported after the res-file line: an error ends a
     // batch run, and the line must not be lost with it.
     File tv(wanttvp && tvp == 13 ? tvpfile() : nullptr);

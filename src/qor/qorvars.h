@@ -12,6 +12,15 @@ constexpr int IntRange = 1000000;   // default bound of an int variable: its sum
 #define QORVAR(type, cname, name, def, field, lo, hi, meaning) extern type cname;
 #include "qor/qorvars.inc"
 
+// The bits of msglev: what is reported.
+constexpr int MsgDataHelp = 1;  // the data help line of the status display
+constexpr int MsgSettings = 2;  // the solver settings block; each step of a traced line
+constexpr int MsgModel = 4;     // the model parameters in the status display
+constexpr int MsgUnits = 8;     // the precision and units block of the status display
+constexpr int MsgSecant = 16;   // the secant steps on model parameters; the az: line
+constexpr int MsgSolver = 32;   // solver traces; the iteration limit passed as positive s2maxit
+constexpr int MsgStep = 64;     // the step control of traced lines
+
 // One variable of the table: an int or a double, the range its values must keep.
 struct VarField {
     const char* name;  // as data entry names it; the program's name for image fields
