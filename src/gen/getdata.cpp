@@ -88,7 +88,7 @@ int readline() {
 }
 
 // Checks a conversion typed after ?%: one floating conversion of bounded width and precision,
-// nothing else that printf would interpret. Returns 0 if it is acceptable.
+// nothing else that printf would interpret. Returns true if it is acceptable.
 bool goodconversion(const char* t, int len) {
     int i = 1;  // after the %
     while (i < len && strchr("-+#0", t[i])) i++;

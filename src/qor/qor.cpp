@@ -238,6 +238,13 @@ static void linebookkeeping() {
         }
         if (sig) nfollow = 0;
         if (oldpred) {
+            // The ramp: a line started with negative pred begins at its first point with steps
+            // far below the user's q, because the prediction needs two points before it can
+            // place a point on the line. The first step is 1 + dpredq*eps; the logarithm of
+            // the step then grows by the factor qq at every point, qq chosen so that after
+            // predlevel steps it reaches ln(q) (half of it with line=1). Prediction starts once
+            // two points exist, the res-file takes the points from the end of the ramp on, and
+            // the user's q and qq return after it.
             if (ifollow == 2 - predlevel) {
                 double s = oldq < 1 ? -1 : 1;
                 q = s * dpredq * eps;
@@ -307,9 +314,7 @@ static void switchstep() {
     oldq = q;
 }
 
-// Advances a traced line by one step and predicts the next point. Returns false after a
-// failed prediction (the failure is already counted).
-static bool traceline() {
+bool traceline() {
     linebookkeeping();
     q = std::pow(q, qq);
     if (msglev & MsgStep) prt("tracing: q=%.15f qq=%g", q, qq);

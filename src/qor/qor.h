@@ -73,6 +73,9 @@ const char* diagraminfo(int flag);
 void prtparm(FILE* stream);
 int SwitchKey();            // -1 failed, 0 point computed, 1 data entry, 2 dispatch again
 void predictpTx(double r);
+// Advances a traced line by one step (with its ramp and T/p switching) and predicts the next
+// point. Returns false after a failed prediction (the failure is already counted).
+bool traceline();
 void prtlineinfo();
 [[noreturn]] void mainloop();
 
