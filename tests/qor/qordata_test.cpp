@@ -17,6 +17,16 @@
 
 namespace {
 
+// Makes text the standard input (through a file of its own: test programs run side by side).
+void feedstdin(const std::string& text) {
+    char name[] = "/tmp/qordataXXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0 || write(fd, text.data(), text.size()) != (ssize_t)text.size()) exit(9);
+    close(fd);
+    if (!freopen(name, "r", stdin)) exit(9);
+    remove(name);
+}
+
 // Runs one data entry on text in batch use and returns what it printed.
 std::string enter(const char* text) {
     FILE* savedin = in;
@@ -123,10 +133,7 @@ TEST(VariableTableDeathTest, ErrorsEndBatchOrCorrect) {
     // Interactive: the error is ignored and the corrected value stays.
     EXPECT_EXIT(
         {
-            FILE* f = fopen("/tmp/qor_getdata_in", "w");
-            fputs("maxit=-3 roots=5 tvp=2;\ni\ni\ni\n", f);
-            fclose(f);
-            if (!freopen("/tmp/qor_getdata_in", "r", stdin)) exit(9);
+            feedstdin("maxit=-3 roots=5 tvp=2;\ni\ni\ni\n");
             in = stdin;
             out = stdout;
             realprec = machprec();
@@ -157,10 +164,7 @@ namespace {
         if (u.i) values.insert(values.end(), {"3e9", "-3e9", "1e300"});
         for (const std::string& v : values) {
             std::string input = std::string(u.name) + "=" + v + "\ni\n;";
-            FILE* f = fopen("/tmp/qor_refuse_in", "w");
-            fputs(input.c_str(), f);
-            fclose(f);
-            if (!freopen("/tmp/qor_refuse_in", "r", stdin)) exit(9);
+            feedstdin(input);
             fflush(stdout);
             if (ftruncate(fileno(screen), 0) != 0) exit(9);
             rewind(screen);

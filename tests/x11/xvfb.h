@@ -195,6 +195,10 @@ protected:
         setlinestyle(0, 0, 1);
         clearviewport();
         xtest::settle();
-        keybufptr = 0;
+        // nothing left by an earlier test: keys of either layer, clicks, the idle clock
+        keybufptr = extrabufptr = 0;
+        mouseclicks = 0;
+        refreshtimer = 0;
+        ti = ti0 = 0;
     }
 };
