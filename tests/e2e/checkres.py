@@ -7,8 +7,9 @@ energy A(V, x) at fixed T (the spinodal determinant and its derivative along the
 are solved for T and V at the printed x; T and p must agree with the printed values.
 Azeotropes (key 6): equal Gibbs energy and equal dG/dx of the liquid and gas roots are solved
 for p and x at the printed T. COUNT points spread over the file are checked (default 12).
-Prints the largest relative deviations; exits 1 when one exceeds the tolerance of the
-printed digits.
+Prints the largest relative deviations; exits 1 when one exceeds TOL. The printed digits
+(seven decimals) would allow about 1e-6; the points themselves carry the error of the
+numerical derivatives they were solved with, so the caller gives the tolerance of its method.
 """
 import sys
 from mpmath import mp, mpf, log, pi, sqrt, diff, findroot, polyroots
