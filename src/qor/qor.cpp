@@ -2,6 +2,7 @@
 // control of traced lines.
 #include "qor/qor.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +77,20 @@ static char* systemfile(const char* ext) {
     return name;
 }
 
+// The number after an option's letter (1 when there is none), as atoi reads it but without
+// its undefined overflow: a number outside +-IntRange is refused, so that the scroll-back size
+// in KiB and every other count stays far from the int range.
+static int optionnumber(const char* a) {
+    if (!a[1] || !a[2]) return 1;
+    errno = 0;
+    long N = strtol(a + 2, nullptr, 10);
+    if (errno == ERANGE || N < -IntRange || N > IntRange) {
+        MYERROR(1, "qor", "%s: number out of range", a);
+        return 1;
+    }
+    return (int)N;
+}
+
 static void readoptions(int argc, char** argv) {
     bool resnext = false;  // the previous option was a bare -o
     for (int i = 1; i < argc; i++) {
@@ -88,7 +103,7 @@ static void readoptions(int argc, char** argv) {
             resnext = false;
             continue;
         }
-        int N = a[1] && a[2] ? atoi(a + 2) : 1;
+        int N = optionnumber(a);
         switch (a[1]) {
         case 'a': ansi = N; break;
         case 'b':
