@@ -47,18 +47,18 @@ void GetData() {
     }
     s2maxit = (msglev & MsgSolver) ? maxit : -maxit;
     gr = std::abs(gr);
-    if (prec < realprec && prec != lastsmallprec) {
+    if (!(prec >= realprec) && prec != lastsmallprec) {
         MYERROR(0, "qordata", "prec=%g < realprec=%g (reoccurence not reported)", prec, realprec);
         lastsmallprec = prec;
     }
-    if (eps <= 0 || eps > 0.01) {
+    if (!(eps > 0 && eps <= 0.01)) {
         MYERROR(0, "qordata", "eps=%g: replaced by %g", eps, std::sqrt(prec));
         eps = std::sqrt(prec);
     }
-    if (aspect != 0 && (aspect < 0.0001 || aspect > 10000))
+    if (aspect != 0 && !(aspect >= 0.0001 && aspect <= 10000))
         MYERROR(0, "qordata", "aspect=%g is suspicious", aspect);
-    if (q != 0 && (q < 1e-6 || q > 1000)) MYERROR(0, "qordata", "q=%g is suspicious", q);
-    if (std::fabs(qq) > 1000) MYERROR(0, "qordata", "qq=%g is suspicious", qq);
+    if (q != 0 && !(q >= 1e-6 && q <= 1000)) MYERROR(0, "qordata", "q=%g is suspicious", q);
+    if (!(std::fabs(qq) <= 1000)) MYERROR(0, "qordata", "qq=%g is suspicious", qq);
     if (predlevel < 2) {
         MYERROR(1, "qordata", "bad predlevel=%d, changed to 3", predlevel);
         predlevel = 3;

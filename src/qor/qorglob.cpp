@@ -164,27 +164,28 @@ void setparms() {
     for (const char* d : defaults) setparm(d);
 }
 
+// Every check is written so that NaN fails it.
 void globchecks() {
-    if (pexp == 0) {
+    if (pexp == 0 || !std::isfinite(pexp)) {
         MYERROR(1, "qorglob", "wrong pexp=%g, changed to 1", pexp);
         pexp = 1;
     }
-    if (std::fabs(pexp) < 0.02 || std::fabs(pexp) > 100)
+    if (!(std::fabs(pexp) >= 0.02 && std::fabs(pexp) <= 100))
         MYERROR(0, "qorglob", "pexp=%g is suspicious", pexp);
     if (std::abs(minpar) > 10) MYERROR(0, "qorglob", "minpar=%d is suspicious", minpar);
-    if (ipred != 0 && (std::fabs(ipred) < 0.1 || std::fabs(ipred) > 2))
+    if (ipred != 0 && !(std::fabs(ipred) >= 0.1 && std::fabs(ipred) <= 2))
         MYERROR(0, "qorglob", "ipred=%g is suspicious", ipred);
-    if (deps == 0) {
-        MYERROR(1, "qorglob", "deps=0");
+    if (deps == 0 || !std::isfinite(deps)) {
+        MYERROR(1, "qorglob", "deps=%g", deps);
         deps = 6;
     }
-    if (deps2 == 0) {
-        MYERROR(1, "qorglob", "deps2=0");
+    if (deps2 == 0 || !std::isfinite(deps2)) {
+        MYERROR(1, "qorglob", "deps2=%g", deps2);
         deps2 = 12;
     }
-    if (std::fabs(deps) < 0.001 || std::fabs(deps) > 1000)
+    if (!(std::fabs(deps) >= 0.001 && std::fabs(deps) <= 1000))
         MYERROR(0, "qorglob", "deps=%g is suspicious", deps);
-    if (std::fabs(deps2) < 0.001 || std::fabs(deps2) > 1000)
+    if (!(std::fabs(deps2) >= 0.001 && std::fabs(deps2) <= 1000))
         MYERROR(0, "qorglob", "deps2=%g is suspicious", deps2);
 }
 

@@ -251,6 +251,12 @@ void write2res(double p, double T, double* Ttvp) {
     // The line is complete before the file is opened: an abandoned root search leaves the
     // res-file as it was.
     std::string line = dataline(p, T, flags);
+    // The columns hold numbers only: a letter is a printed nan or inf, which no reader of
+    // the file could take back.
+    if (line.find_first_of("nNiI") != std::string::npos) {
+        MYERROR(1, "qorres", "a value is not a finite number: line not written to %s", resfile);
+        return;
+    }
     File res(openres("at"));
     if (!res.f) return;
     bool wanttvp = tvp != 0 && (flags & KeySolved);

@@ -2,6 +2,7 @@
 // as data entry, the images and the defaults read it.
 #pragma once
 #include <array>
+#include <cfloat>
 #include <cmath>
 
 constexpr double Nolim = HUGE_VAL;  // "no bound" of a double variable: only finite values pass

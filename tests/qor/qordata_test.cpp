@@ -86,6 +86,7 @@ TEST_F(VariableTable, WarningsInformAndCorrect) {
         {"aspect=1e-5;", "aspect=1e-05 is suspicious"},
         {"q=2000;", "q=2000 is suspicious"},
         {"qq=-2000;", "qq=-2000 is suspicious"},
+        {"eps=1e-300*1e-300;", "eps=0: replaced by "},
         {"predlevel=12;", "too slow with predlevel=12"},
         {"pexp=200;", "pexp=200 is suspicious"},
     };
