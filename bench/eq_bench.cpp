@@ -38,7 +38,7 @@ void report(benchmark::State& state, unsigned long before) {
 void BM_solvecrit(benchmark::State& state) {
     setup(2.5, 0.85, 1.3, (int)state.range(0));
     if (order == 2) {
-        eps = 1e-5; // the second derivative at order 2 is good to ~1e-6 only
+        eps = 1e-5;  // the second derivative at order 2 is good to ~1e-6 only
         setEps();
     }
     unsigned long before = Pcount;
@@ -65,6 +65,6 @@ void BM_solveaz(benchmark::State& state) {
 }
 BENCHMARK(BM_solveaz)->Arg(2)->Arg(4);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

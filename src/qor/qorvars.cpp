@@ -12,7 +12,7 @@
 
 namespace {
 
-int idummy;     // scratch places of the reserved image fields
+int idummy;  // scratch places of the reserved image fields
 double rdummy;
 
 constexpr double* dptr(double& v) { return &v; }
@@ -20,14 +20,14 @@ constexpr double* dptr(int&) { return nullptr; }
 constexpr int* iptr(double&) { return nullptr; }
 constexpr int* iptr(int& v) { return &v; }
 
-#define VARFIELD(lvalue, name, def, lo, hi)                                                    \
+#define VARFIELD(lvalue, name, def, lo, hi)                                                        \
     VarField { name, dptr(lvalue), iptr(lvalue), (double)(def), (double)(lo), (double)(hi) }
 
 constexpr std::array<VarField, NImageFields> imagelayout() {
     std::array<VarField, NImageFields> a{};
-#define QORVAR(type, cname, name, def, field, lo, hi, meaning)                                 \
+#define QORVAR(type, cname, name, def, field, lo, hi, meaning)                                     \
     if (field) a[field - 1] = VARFIELD(cname, #cname, def, lo, hi);
-#define QORREF(type, lvalue, name, def, field, lo, hi, meaning)                                \
+#define QORREF(type, lvalue, name, def, field, lo, hi, meaning)                                    \
     if (field) a[field - 1] = VARFIELD(lvalue, #lvalue, def, lo, hi);
 #define QORSTATE(type, lvalue, field, lo, hi) a[field - 1] = VARFIELD(lvalue, #lvalue, 0, lo, hi);
 #include "qor/qorvars.inc"
@@ -37,9 +37,9 @@ constexpr std::array<VarField, NImageFields> imagelayout() {
 // Every field of an image is named exactly once by the table.
 constexpr bool imagecomplete() {
     int uses[NImageFields] = {};
-#define QORVAR(type, cname, name, def, field, lo, hi, meaning)                                 \
+#define QORVAR(type, cname, name, def, field, lo, hi, meaning)                                     \
     if (field) uses[field - 1]++;
-#define QORREF(type, lvalue, name, def, field, lo, hi, meaning)                                \
+#define QORREF(type, lvalue, name, def, field, lo, hi, meaning)                                    \
     if (field) uses[field - 1]++;
 #define QORSTATE(type, lvalue, field, lo, hi) uses[field - 1]++;
 #include "qor/qorvars.inc"

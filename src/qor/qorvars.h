@@ -37,12 +37,12 @@ constexpr int NUserVars = 0
 #define QORREF(type, lvalue, name, def, field, lo, hi, meaning) +1
 #include "qor/qorvars.inc"
     ;
-constexpr int NImageFields = 96; // fields of an image file
-extern const VarField uservars[NUserVars];        // in the order of data entry
+constexpr int NImageFields = 96;                              // fields of an image file
+extern const VarField uservars[NUserVars];                    // in the order of data entry
 extern const std::array<VarField, NImageFields> imagefields;  // in file order
 
-double varvalue(const VarField& f);                // the value (an int as a double)
-void setvar(const VarField& f, double v);           // stores v (truncated toward zero for ints)
-bool inrange(const VarField& f, double v);          // finite and within [lo, hi]
-bool reservedfield(const VarField& f);             // a field kept free in images: written as 0
-void setdefaults();                                // every user variable to its default
+double varvalue(const VarField& f);         // the value (an int as a double)
+void setvar(const VarField& f, double v);   // stores v (truncated toward zero for ints)
+bool inrange(const VarField& f, double v);  // finite and within [lo, hi]
+bool reservedfield(const VarField& f);      // a field kept free in images: written as 0
+void setdefaults();                         // every user variable to its default

@@ -41,8 +41,8 @@ TEST(StepControl, RampReachesTheUsersStep) {
         const double growth = std::pow(std::log(c.q) / (s * dpredq * eps), 1.0 / c.predlevel);
         written([&] {
             for (int point = 1; point <= c.predlevel + 3; point++) {
-                std::string what = "predlevel=" + std::to_string(c.predlevel) + " point " +
-                                   std::to_string(point);
+                std::string what =
+                    "predlevel=" + std::to_string(c.predlevel) + " point " + std::to_string(point);
                 double before = p;
                 ASSERT_TRUE(traceline()) << what;
                 double want = point == 1                 ? 0
