@@ -138,7 +138,7 @@ bool askkey() {
     errno = 0;
     char* end;
     long k = strtol(line, &end, 10);
-    if (end == line || errno || k < INT_MIN || k > INT_MAX) return false;
+    if (end == line || errno || k < -IntRange || k > IntRange) return false;  // as key's range
     key = (int)k;
     return key != -99;
 }

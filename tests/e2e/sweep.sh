@@ -62,6 +62,20 @@ EOF
 done
 echo "$runs runs over $count variables"
 
+# The key of a write request (key -10) is held to the range of key: nothing is written.
+for answer in 2000000000 -3000000000 99999999999999999999; do
+  cp start.img sys.img
+  rm -f sys.res
+  printf 'key=-10;\n%s\nkey=-99;\n' "$answer" >sys.get
+  timeout 20 "$qor" -s-1 sys >/dev/null 2>err.log
+  st=$?
+  if [ $st != 0 ] || grep -q '^ *[0-9-]' sys.res 2>/dev/null ||
+     grep -q "runtime error\|AddressSanitizer" err.log; then
+    echo "FAIL: write request $answer: status $st"
+    fail=1
+  fi
+done
+
 # Numbers of the command line: beyond the int range they are refused, not wrapped.
 for opt in -s99999999999 -s-99999999999 -a3000000000 -n-3000000000 -t99999999999; do
   cp start.img sys.img
