@@ -10,15 +10,12 @@
 namespace {
 
 void setup(double a2_, double aX_, double s2_, int ord) {
-    body1 = body2 = 1;
-    a1 = s1 = epsX = 1;
+    setdefaults();
     a2 = a2_;
     aX = aX_;
     s2 = s2_;
     setconst();
     realprec = machprec();
-    prec = 7;
-    eps = 2.3;
     order = ord;
     setEps();
     sortg = 0;
@@ -41,7 +38,7 @@ void report(benchmark::State& state, unsigned long before) {
 void BM_solvecrit(benchmark::State& state) {
     setup(2.5, 0.85, 1.3, (int)state.range(0));
     if (order == 2) {
-        eps = 1e-5; // the second derivative at order 2 is good to ~1e-6 only
+        eps = 1e-5;  // the second derivative at order 2 is good to ~1e-6 only
         setEps();
     }
     unsigned long before = Pcount;
@@ -68,6 +65,6 @@ void BM_solveaz(benchmark::State& state) {
 }
 BENCHMARK(BM_solveaz)->Arg(2)->Arg(4);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

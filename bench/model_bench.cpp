@@ -10,14 +10,13 @@
 namespace {
 
 void setup(int eos, int ord) {
+    setdefaults();
     body1 = eos;
-    body2 = 1;
     a2 = 1.6;
     aX = 0.95;
     s2 = 1.15;
     setconst();
     realprec = machprec();
-    prec = 7;
     order = ord;
     setEps();
     sortg = 0;

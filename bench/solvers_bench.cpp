@@ -46,7 +46,8 @@ void solve2bench(benchmark::State& st, const Pair* p, int method) {
     for (auto _ : st) {
         nevals = 0;
         x = p->x0, y = p->y0;
-        r = Solve2(p->f, p->g, &x, p->xmin, p->xmax, p->dx, &y, p->ymin, p->ymax, p->dy, -50, method);
+        r = Solve2(p->f, p->g, &x, p->xmin, p->xmax, p->dx, &y, p->ymin, p->ymax, p->dy, -50,
+                   method);
         benchmark::DoNotOptimize(x);
     }
     st.counters["evals"] = (double)nevals;  // f evaluations (g follows each)
@@ -124,8 +125,9 @@ int main(int argc, char** argv) {
     for (const Objective& o : objectives)
         for (int method : {-1, 0, 1, 2, 3})
             for (double mcpar : {1.0, 0.0})
-                benchmark::RegisterBenchmark((std::string("Minimize/") + o.name + "/minkey:" +
-                                              std::to_string(method) + (mcpar > 0 ? "/once" : "/repeated"))
+                benchmark::RegisterBenchmark((std::string("Minimize/") + o.name +
+                                              "/minkey:" + std::to_string(method) +
+                                              (mcpar > 0 ? "/once" : "/repeated"))
                                                  .c_str(),
                                              minbench, &o, method, mcpar);
     benchmark::Initialize(&argc, argv);

@@ -12,13 +12,11 @@
 namespace {
 
 void start() {
-    body1 = body2 = 1;
-    a1 = s1 = epsX = 1;
+    setdefaults();
     a2 = 2.5, aX = 1, s2 = 1.3;
     x = 0.99, T = 0.5661344216, p = 0.1338561673;  // a critical point, from an outside solver
     key = 2, diagram = 2, forT = 0, pline = 100, pred = -1, q = 0.995, qq = 1, res = 0;
-    history = 0, msglev = 0, sort = 1, stable = 1, dx = 0;
-    prec = 7, eps = 2.3, order = 4;
+    history = 0, msglev = 0;
     nfollow = ifollow = 0;
     pr = {0, 0, 0, 0, 0, 0};
     failed = 0;

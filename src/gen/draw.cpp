@@ -18,10 +18,9 @@ int x_fillcolor = 15;
 int currentcolor = -1;
 int xormode = 0;
 int ggx = 0, ggy = 0;
-const char* const turbo[16] = {"black",   "darkblue", "darkgreen", "darkcyan",
-                               "darkred", "darkmagenta", "chocolate", "gray70",
-                               "gray40",  "blue",     "green",     "cyan",
-                               "red",     "magenta",  "yellow",    "white"};
+const char* const turbo[16] = {
+    "black",  "darkblue", "darkgreen", "darkcyan", "darkred", "darkmagenta", "chocolate", "gray70",
+    "gray40", "blue",     "green",     "cyan",     "red",     "magenta",     "yellow",    "white"};
 
 unsigned char keybuf[KEYBUFLEN];
 int keybufptr = 0;

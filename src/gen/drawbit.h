@@ -5,8 +5,8 @@
 // (rows 0..6 capitals, 7..8 descenders). Codes 0, 32 and 255 are empty.
 extern const unsigned short f[256][8];
 
-extern double pointsize;   // marker radius in pixels (default 0.798)
-extern int insidecolor;    // inside colour of hollow filled markers (default 0)
+extern double pointsize;  // marker radius in pixels (default 0.798)
+extern int insidecolor;   // inside colour of hollow filled markers (default 0)
 
 void dot(double x, double y);     // one pixel in x_color
 void bigdot(double x, double y);  // the pixel and its four neighbours

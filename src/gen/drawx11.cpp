@@ -54,8 +54,10 @@ void onevent(XEvent* e) {
         dosmouse.x = e->xbutton.x;
         dosmouse.y = e->xbutton.y;
         int down = e->type == ButtonPress;
-        int bit = e->xbutton.button == Button1 ? 1 : e->xbutton.button == Button3 ? 2
-                : e->xbutton.button == Button2 ? 4 : 0;
+        int bit = e->xbutton.button == Button1   ? 1
+                  : e->xbutton.button == Button3 ? 2
+                  : e->xbutton.button == Button2 ? 4
+                                                 : 0;
         if (bit == 1) dosmouse.b1 = down;
         if (bit == 4) dosmouse.b4 = down;
         if (bit == 2) dosmouse.b2 = down;
@@ -100,7 +102,7 @@ Pixmap iconpixmap() {
 // The first call: connect, create and map the window, load the palette.
 int opengraph(int n) {
     no_colors = n > 16 ? n : (n >= 2 && n <= 16 && n % 2 == 0) ? 256 : 16;
-    free(xcoltab);   // from an earlier attempt that found no display
+    free(xcoltab);  // from an earlier attempt that found no display
     xcoltab = (unsigned long*)calloc((size_t)no_colors, sizeof *xcoltab);
     if (!xcoltab) {
         fprintf(stderr, "draw/X11 ERROR: %s\n", "no heap");
@@ -128,9 +130,9 @@ int opengraph(int n) {
     if (XAllocNamedColor(display, cmap, xwindowhints.background, &c, &exact))
         winbackground = c.pixel;
 
-    win = XCreateSimpleWindow(display, RootWindow(display, screen_num), g.x, g.y,
-                              (unsigned)g.width, (unsigned)g.height, 0,
-                              WhitePixel(display, screen_num), winbackground);
+    win =
+        XCreateSimpleWindow(display, RootWindow(display, screen_num), g.x, g.y, (unsigned)g.width,
+                            (unsigned)g.height, 0, WhitePixel(display, screen_num), winbackground);
     XSizeHints* size = XAllocSizeHints();
     XWMHints* wm = XAllocWMHints();
     if (size) {
@@ -188,16 +190,28 @@ int opengraph(int n) {
 int xkeycodes(unsigned long keysym, const char* text, int ntext, unsigned char* codes) {
     int scan = 0;
     switch (keysym) {
-    case XK_Home: case XK_KP_Home: case XK_Begin: case XK_KP_Begin: scan = 71; break;
-    case XK_Up: case XK_KP_Up: scan = 72; break;
-    case XK_Prior: case XK_KP_Prior: scan = 73; break;
-    case XK_Left: case XK_KP_Left: scan = 75; break;
-    case XK_Right: case XK_KP_Right: scan = 77; break;
-    case XK_End: case XK_KP_End: scan = 79; break;
-    case XK_Down: case XK_KP_Down: scan = 80; break;
-    case XK_Next: case XK_KP_Next: scan = 81; break;
-    case XK_Insert: case XK_KP_Insert: scan = 82; break;
-    case XK_Delete: case XK_KP_Delete: scan = 83; break;
+    case XK_Home:
+    case XK_KP_Home:
+    case XK_Begin:
+    case XK_KP_Begin: scan = 71; break;
+    case XK_Up:
+    case XK_KP_Up: scan = 72; break;
+    case XK_Prior:
+    case XK_KP_Prior: scan = 73; break;
+    case XK_Left:
+    case XK_KP_Left: scan = 75; break;
+    case XK_Right:
+    case XK_KP_Right: scan = 77; break;
+    case XK_End:
+    case XK_KP_End: scan = 79; break;
+    case XK_Down:
+    case XK_KP_Down: scan = 80; break;
+    case XK_Next:
+    case XK_KP_Next: scan = 81; break;
+    case XK_Insert:
+    case XK_KP_Insert: scan = 82; break;
+    case XK_Delete:
+    case XK_KP_Delete: scan = 83; break;
     default: break;
     }
     if (scan) {
@@ -327,8 +341,16 @@ void line(int x1, int y1, int x2, int y2) {
 void bar(int x1, int y1, int x2, int y2) {
     if (fileactive()) return filebar(x1, y1, x2, y2, x_fillcolor);
     if (!windowopen()) return;
-    if (x2 < x1) { int t = x1; x1 = x2; x2 = t; }
-    if (y2 < y1) { int t = y1; y1 = y2; y2 = t; }
+    if (x2 < x1) {
+        int t = x1;
+        x1 = x2;
+        x2 = t;
+    }
+    if (y2 < y1) {
+        int t = y1;
+        y1 = y2;
+        y2 = t;
+    }
     setgccolor(x_fillcolor);
     XFillRectangle(display, win, gc, x1, y1, (unsigned)(x2 - x1 + 1), (unsigned)(y2 - y1 + 1));
 }
@@ -336,8 +358,16 @@ void bar(int x1, int y1, int x2, int y2) {
 void rectangle(int x1, int y1, int x2, int y2) {
     if (fileactive()) return filerectangle(x1, y1, x2, y2, x_color);
     if (!windowopen()) return;
-    if (x2 < x1) { int t = x1; x1 = x2; x2 = t; }
-    if (y2 < y1) { int t = y1; y1 = y2; y2 = t; }
+    if (x2 < x1) {
+        int t = x1;
+        x1 = x2;
+        x2 = t;
+    }
+    if (y2 < y1) {
+        int t = y1;
+        y1 = y2;
+        y2 = t;
+    }
     setgccolor(x_color);
     XDrawRectangle(display, win, gc, x1, y1, (unsigned)(x2 - x1), (unsigned)(y2 - y1));
 }
@@ -378,8 +408,8 @@ int waitinput(int ms) {
 unsigned long* readwindow(int* w, int* h) {
     if (!windowopen() || x_xsize <= 0 || x_ysize <= 0) return nullptr;
     int before = xerrors;
-    XImage* im = XGetImage(display, win, 0, 0, (unsigned)x_xsize, (unsigned)x_ysize, AllPlanes,
-                           ZPixmap);
+    XImage* im =
+        XGetImage(display, win, 0, 0, (unsigned)x_xsize, (unsigned)x_ysize, AllPlanes, ZPixmap);
     XSync(display, False);
     if (!im || xerrors != before) {
         if (im) XDestroyImage(im);

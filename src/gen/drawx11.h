@@ -3,12 +3,12 @@
 #include <X11/Xlib.h>
 
 // ---- Connection and window (null / 0 until startgraph succeeds) ----------------------------
-extern Display* display;                        // the X connection
-extern int screen_num;                          // its default screen
-extern int display_width, display_height;       // the screen size in pixels
-extern Window win;                              // the window
-extern GC gc;                                   // its one graphics context
-extern Colormap cmap;                           // the screen's default colour map
+extern Display* display;                   // the X connection
+extern int screen_num;                     // its default screen
+extern int display_width, display_height;  // the screen size in pixels
+extern Window win;                         // the window
+extern GC gc;                              // its one graphics context
+extern Colormap cmap;                      // the screen's default colour map
 
 // Key codes of one key press (at most 8): the extended keys as 0 and a scan code, modifier
 // keys nothing, other keys their characters text[0..ntext-1] or 29 when they have none.

@@ -16,11 +16,10 @@ namespace {
 
 // What each palette colour becomes on paper: a gray level and a colour.
 const unsigned char bw[16] = {0, 14, 78, 89, 38, 53, 113, 77, 153, 28, 155, 178, 77, 105, 227, 253};
-const unsigned char rgb[16][3] = {
-    {0, 0, 0},     {0, 0, 127},   {0, 127, 0},     {0, 127, 127},
-    {127, 0, 0},   {127, 0, 127}, {127, 63, 0},    {150, 150, 150},
-    {80, 80, 80},  {0, 0, 255},   {0, 255, 0},     {0, 255, 255},
-    {255, 0, 0},   {255, 0, 255}, {255, 255, 0},   {255, 255, 255}};
+const unsigned char rgb[16][3] = {{0, 0, 0},    {0, 0, 127},   {0, 127, 0},   {0, 127, 127},
+                                  {127, 0, 0},  {127, 0, 127}, {127, 63, 0},  {150, 150, 150},
+                                  {80, 80, 80}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+                                  {255, 0, 0},  {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
 
 // The PRTSCR value is a file name of the user's: it must name something we can write a file
 // to, not a directory.

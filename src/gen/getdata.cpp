@@ -95,7 +95,7 @@ int readline() {
 }
 
 // Checks a conversion typed after ?%: one floating conversion of bounded width and precision,
-// nothing else that printf would interpret. Returns 0 if it is acceptable.
+// nothing else that printf would interpret. Returns true if it is acceptable.
 bool goodconversion(const char* t, int len) {
     int i = 1;  // after the %
     while (i < len && strchr("-+#0", t[i])) i++;
@@ -313,8 +313,11 @@ int _GetId() {
     int op = _Id.op;
     _Id.op = 0;
     if (end == p) {
+        char message[120];
+        snprintf(message, sizeof message,
+                 "data:bad number or expression (\"?\" for help): %.60s", p);
         rejected();
-        extError("data:bad number or expression (\"?\" for help)", "ground", __LINE__);
+        extError(message, "ground", __LINE__);
         return 0;
     }
     switch (op) {
@@ -333,7 +336,24 @@ int _GetId() {
     return 1;
 }
 
-int _GetCmp(const char* name, double v) {
+// A value that is no finite number, or lies outside [lo, hi], is refused: the variable keeps
+// its value v, and so do the expressions that name it later in the same data entry.
+static bool acceptable(const char* name, double v, double lo, double hi) {
+    double val = _Id.val;
+    if (std::isfinite(val) && val >= lo && val <= hi) return true;
+    _Id.val = v;
+    if (std::isfinite(val))
+        MYERROR(1, "ground", "%s=%g refused (outside %g..%g); %s stays %g", name, val, lo, hi,
+                name, v);
+    else
+        MYERROR(1, "ground", "%s=%g refused (not a finite number); %s stays %g", name, val, name,
+                v);
+    return false;
+}
+
+int _GetCmp(const char* name, double v) { return _GetCmpIn(name, v, -HUGE_VAL, HUGE_VAL); }
+
+int _GetCmpIn(const char* name, double v, double lo, double hi) {
     if (_Id.first) {
         IdNode* n = (IdNode*)malloc(sizeof(IdNode));
         char* copy = n ? strdup(name) : nullptr;
@@ -358,6 +378,7 @@ int _GetCmp(const char* name, double v) {
     if (_Id.op) _Id.val = v;
     _Id.found = 1;
     if (_Id.mode == 1) prt_("  %s", name);
+    if (!_Id.op && !acceptable(name, v, lo, hi)) return 0;
     for (IdNode* n = _Id.list; n; n = n->next)
         if (strcmp(n->name, name) == 0) n->val = _Id.val;
     return 1;
@@ -382,13 +403,17 @@ int _GetVecCmp(const char* name, const char* suffix, int n, double v) {
         extError("data:index", name, _Id.index);
         return 0;
     }
+    if (!_Id.op && !acceptable(name, v, -HUGE_VAL, HUGE_VAL)) return 0;
     return 1;
 }
 
 void _CheckData() {
     if (_Id.found || _Id.first) return;
+    char message[120];
+    snprintf(message, sizeof message, "data:bad identifier or syntax (\"?\" for help): %.60s",
+             _Id.id);
     rejected();
-    extError("data:bad identifier or syntax (\"?\" for help)", "ground", __LINE__);
+    extError(message, "ground", __LINE__);
 }
 
 int _GetEnd() {

@@ -364,7 +364,9 @@ void myError(const char* format, ...) {
 }
 
 void extError(const char* message, const char* module, int line) {
-    fprintf(stderr, "*** %s:%i ERROR %s ***\n", module, line, message);
+    // As in myError: the standard error shows what a listing file would hide, once.
+    if (out != stdout && out != stderr)
+        fprintf(stderr, "*** %s:%i ERROR %s ***\n", module, line, message);
     prtc('\n');
     prt_("*** %s:%i ERROR %s ***\n", module, line, message);
     int status = *message ? (unsigned char)*message : 1;

@@ -138,6 +138,9 @@ extern const char* _putformat;  // "%11s=%-13.6g ": a variable printed as name a
 void _GetStart();  // step 1: empty line, registration pass
 int _GetId();
 int _GetCmp(const char* name, double v);
+// As _GetCmp for a variable whose values must lie in [lo, hi]; NaN and infinity are refused
+// by both, with a report that names the variable, which keeps its value v.
+int _GetCmpIn(const char* name, double v, double lo, double hi);
 int _GetVecCmp(const char* name, const char* suffix, int n, double v);
 void _CheckData();
 int _GetEnd();

@@ -10,9 +10,9 @@ extern int Map[8];
 // and right ("321" swaps left and right). Returns 1 if map was changed, 0 if the text is not
 // a permutation of 1, 2, 3 (map unchanged).
 int mousemap(const char* text, int map[8]);
-void doMouse();            // mousemap(getenv("MOUSEMAP") or "123", Map)
-int getMouseX();           // process pending events, then the pointer position
+void doMouse();   // mousemap(getenv("MOUSEMAP") or "123", Map)
+int getMouseX();  // process pending events, then the pointer position
 int getMouseY();
-int getButton(int b);      // 1 while logical button b is up, 0 while pressed (0 for no button)
-void hideMouseCursor();    // nothing to do under X
+int getButton(int b);    // 1 while logical button b is up, 0 while pressed (0 for no button)
+void hideMouseCursor();  // nothing to do under X
 void showMouseCursor();

@@ -11,6 +11,9 @@ typedef double (*Solve2Func)(double x, double y);
 // Result: 0 root found (stored into *x, *y); -1 iteration limit or the newest point left the
 // box; -2 an inner nested iteration failed; -3 bad method. On failure *x and *y are unchanged.
 // g is only ever evaluated right after f at the same point.
+// An upper bound of an unknown that never binds.
+constexpr double NoBound = 9e9;
+
 int Solve2(Solve2Func f, Solve2Func g, double* x, double xmin, double xmax, double dx, double* y,
            double ymin, double ymax, double dy, int maxit, int method);
 

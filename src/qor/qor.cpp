@@ -37,7 +37,7 @@ State6 pr = {0, 0, 0, 0, 0, 0};
 GlobState oldgl = {0, 0};
 GlobState prgl = {0, 0};
 int failed = 0;
-int keybackto01 = -4321;
+int keybackto01 = NoKeyBack;
 int nfollow = 0;
 int ifollow = 0;
 double oldq = 1, oldqq = 1;
@@ -61,6 +61,16 @@ static int ks = 0;       // key flags of the current key
 static int predicted = 0;
 static double xpred = 0, rpred = 0;
 static double vcold = 0, xvold = -1, vcpr = 0, xvpr = -1;
+
+// What a failure before the first computation restores: the state as it is now.
+static void keepstate() {
+    addrtosolve = tosolve(solve);
+    addrtotrace = tosolve(trace);
+    old = {T, p, x, y, z, w};
+    oldgl = {*addrtotrace, *addrtosolve};
+}
+
+static void reportjump(const JumpError& e);
 
 static void setresfile(const char* name) {
     if (resfile) myfree(&resfile);
@@ -119,6 +129,20 @@ static void usage(FILE* f) {
           f);
 }
 
+// The number after an option's letter (1 when there is none), as atoi reads it but without
+// its undefined overflow: a number outside +-IntRange is refused, so that the scroll-back size
+// in KiB and every other count stays far from the int range.
+static int optionnumber(const char* a) {
+    if (!a[1] || !a[2]) return 1;
+    errno = 0;
+    long N = strtol(a + 2, nullptr, 10);
+    if (errno == ERANGE || N < -IntRange || N > IntRange) {
+        MYERROR(1, "qor", "%s: number out of range", a);
+        return 1;
+    }
+    return (int)N;
+}
+
 void readoptions(int argc, char** argv) {
     bool resnext = false;  // the previous option was a bare -o
     for (int i = 1; i < argc; i++) {
@@ -131,7 +155,7 @@ void readoptions(int argc, char** argv) {
             resnext = false;
             continue;
         }
-        int N = a[1] && a[2] ? atoi(a + 2) : 1;
+        int N = optionnumber(a);
         switch (a[1]) {
         case 'a':
             ansi = N;
@@ -172,13 +196,8 @@ static void startlineediting() {
     LineEditStart(history.empty() ? nullptr : history.c_str());
 }
 
-void startup(int argc, char** argv) {
-    // Asked for the usage, the program does nothing else.
-    for (int i = 1; i < argc; i++)
-        if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) {
-            usage(stdout);
-            exit(fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1);
-        }
+// Start-up steps; they may be abandoned by a jump (the interrupt menu at one of its questions).
+static void startsteps(int argc, char** argv) {
     oldin = in = stdin;
     out = stderr;
     colorhook = ansicolor;
@@ -191,6 +210,7 @@ void startup(int argc, char** argv) {
     for (double& v : vs) v = crit.V;
     iscr = 100;
     setparms();
+    keepstate();
     readoptions(argc, argv);
     // The colour escapes go to the standard error stream: into a pipe or a file they are
     // noise, unless asked for.
@@ -259,11 +279,21 @@ void startup(int argc, char** argv) {
     }
     setconst();
     if (reverse == 1) reverse = 0;
-    // A failure before the first computation restores the state of the start.
-    addrtosolve = tosolve(solve);
-    addrtotrace = tosolve(trace);
-    old = {T, p, x, y, z, w};
-    oldgl = {*addrtotrace, *addrtosolve};
+    keepstate();
+}
+
+void startup(int argc, char** argv) {
+    // Asked for the usage, the program does nothing else.
+    for (int i = 1; i < argc; i++)
+        if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) {
+            usage(stdout);
+            exit(fflush(stdout) == 0 && !ferror(stdout) ? 0 : 1);
+        }
+    try {
+        startsteps(argc, argv);
+    } catch (const JumpError& e) {
+        reportjump(e);  // the main loop starts with the failure recovery
+    }
 }
 
 // ---- Line tracing --------------------------------------------------------------------------
@@ -275,7 +305,7 @@ void predictpTx(double r) {
     y = old.y + r * (old.y - pr.y);
     z = old.z + r * (old.z - pr.z);
     w = old.w + r * (old.w - pr.w);
-    if (msglev & 64) prt("predicted");
+    if (msglev & MsgStep) prt("predicted");
 }
 
 void prtlineinfo() {
@@ -298,13 +328,20 @@ static void linebookkeeping() {
         }
         if (sig) nfollow = 0;
         if (oldpred) {
+            // The ramp: a line started with negative pred begins at its first point with steps
+            // far below the user's q, because the prediction needs two points before it can
+            // place a point on the line. The first step is 1 + dpredq*eps; the logarithm of
+            // the step then grows by the factor qq at every point, qq chosen so that after
+            // predlevel steps it reaches ln(q) (half of it with line=1). Prediction starts once
+            // two points exist, the res-file takes the points from the end of the ramp on, and
+            // the user's q and qq return after it.
             if (ifollow == 2 - predlevel) {
                 double s = oldq < 1 ? -1 : 1;
                 q = s * dpredq * eps;
                 double k = pline == 1 ? 2 : 1;
                 qq = std::pow(std::log(oldq) / (k * q), 1.0 / predlevel);
                 q = 1 + q;
-                if (msglev & 64) prt("init prediction: q=%.15f qq=%g", q, qq);
+                if (msglev & MsgStep) prt("init prediction: q=%.15f qq=%g", q, qq);
             } else if (ifollow == 3 - predlevel) {
                 pred = std::abs(oldpred);
             }
@@ -369,12 +406,10 @@ static void switchstep() {
     oldq = q;
 }
 
-// Advances a traced line by one step and predicts the next point. Returns false after a
-// failed prediction (the failure is already counted).
-static bool traceline() {
+bool traceline() {
     linebookkeeping();
     q = std::pow(q, qq);
-    if (msglev & 64) prt("tracing: q=%.15f qq=%g", q, qq);
+    if (msglev & MsgStep) prt("tracing: q=%.15f qq=%g", q, qq);
     if (diagram == 3) {
         if (history && (pline < 0 || pline >= 2)) {
             imgopen(historyname(60), "wb");
@@ -382,13 +417,13 @@ static bool traceline() {
         }
         *addrtotrace *= q;
         setconst();  // the point is solved, and labelled, at the stepped parameter
-        if (msglev & 2) prt("%s --> %.12g", solveinfo(trace), *addrtotrace);
+        if (msglev & MsgSettings) prt("%s --> %.12g", solveinfo(trace), *addrtotrace);
     } else if (forT) {
         T *= q;
-        if (msglev & 2) prt("T --> %.12g", T);
+        if (msglev & MsgSettings) prt("T --> %.12g", T);
     } else {
         p *= q;
-        if (msglev & 2) prt("p --> %.12g", p);
+        if (msglev & MsgSettings) prt("p --> %.12g", p);
     }
     if (!pred) return true;
     double r;
@@ -460,14 +495,14 @@ static bool offbranch() {
 // ---- The main loop -------------------------------------------------------------------------
 
 // Step A after a long jump: what abandoned the computation.
-static void reportjump(int value) {
+static void reportjump(const JumpError& e) {
     if (graphics_mode) stopgraph(0);
     color(12);
     prt_("\nLONG JUMP from ");
-    if (value == 31313)
+    if (e.line == JumpInterrupt)
         prt("interrupt");
     else
-        prt("\"%s\", line %d\n%s", jmpinfo.file, jmpinfo.line, jmpinfo.text);
+        prt("\"%s\", line %d\n%s", e.file, e.line, e.text);
     failed += 1;
 }
 
@@ -502,9 +537,9 @@ LoopEntry again() {
     }
     while (pred_end()) {}
     releaseall();
-    if (keybackto01 >= -4320) {
+    if (keybackto01 != NoKeyBack) {
         key = keybackto01;
-        keybackto01 = -4321;
+        keybackto01 = NoKeyBack;
         return KEYAGAIN;
     }
     return GETAGAIN;
@@ -572,8 +607,8 @@ LoopEntry keyagain() {
     ks = tracing = keystat(key);
     // A one-parameter point followed in the global diagram would have its stepped parameter
     // overwritten by the prediction of the solved one: the line could never move.
-    bool globline = diagram == 3 && (ks & 0x60) == 0x20 && pline != 0 && key != 4;
-    if (((ks & 0x60) == 0x60 || globline) && addrtosolve == addrtotrace) {
+    bool globline = diagram == 3 && (ks & KeyClass) == KeySolved && pline != 0 && key != 4;
+    if (((ks & KeyClass) == KeyClass || globline) && addrtosolve == addrtotrace) {
         MYERROR(1, "qor", "solve==trace for global point");
         return AGAIN;
     }
@@ -583,8 +618,8 @@ LoopEntry keyagain() {
             MYERROR(1, "qor", "pred=%d but q=1: cannot follow line", pred);
             return AGAIN;
         }
-        if ((diagram < 2 && key != 5) || (diagram == 2 && (ks & 0x60)) ||
-            (diagram == 3 && (ks & 0x60) == 0x60)) {
+        if ((diagram < 2 && key != 5) || (diagram == 2 && (ks & KeyClass)) ||
+            (diagram == 3 && (ks & KeyClass) == KeyClass)) {
             prt("WARNING: no tracing for this key because diagram=%d", diagram);
             tracing = 0;
         }
@@ -635,9 +670,7 @@ LoopEntry keyagain() {
 }
 
 void mainloop() {
-    LoopEntry entry = AGAIN;
-    failed = 0;
-    keybackto01 = -4321;
+    LoopEntry entry = AGAIN;  // with a failure counted when start-up was abandoned
     for (;;) {
         try {
             if (entry == AGAIN) entry = again();
@@ -647,7 +680,7 @@ void mainloop() {
             }
             entry = keyagain();
         } catch (const JumpError& e) {
-            reportjump(e.value);
+            reportjump(e);
             entry = AGAIN;
         }
     }

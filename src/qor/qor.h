@@ -5,6 +5,7 @@
 
 #include "qor/qorap.h"
 #include "qor/qorfunc.h"
+#include "qor/qorvars.h"
 
 extern const char* qorversion;  // "5.72"
 
@@ -13,58 +14,8 @@ struct TpV {
     double T, p, V;
 };
 
-// ---- User variables (offered to data entry in this order; see GetData) ---------------------
-// The model parameters s1, s2, epsX, body1, a1, a2, aX, body2 live with the equation of state.
-extern int key;          // the computation to run
-extern int history;      // number of history images kept; 0 none
-extern int red;          // nonzero: T, p and volumes are shown relative to ref
-extern int msglev;       // message bits
-extern TpV ref;          // reference point of the reduced units
-extern double maxpack;   // largest density of the root search, relative to 1/b(x)
-extern double minT;      // lower bound of T for the solvers
-extern int res;          // every res-th successful point goes to the res-file; 0 none
-extern int tvp;          // extra output of the res-file writer: 0, 1 or 13
-extern int pred;         // prediction of the next traced point; negative starts with a ramp
-extern int pline;        // the variable "line": 0 single points, 1 step, n follow n, <0 no limit
-extern double aspect;    // threshold for switching a traced line between T and p steps
-extern int forT;         // nonzero: T is stepped and p is the unknown
-extern double q;         // multiplicative step of a traced line
-extern double qq;        // growth exponent of the step
-extern int predlevel;    // number of ramp steps of a line started with negative pred
-extern double dpredq;    // first ramp step in units of eps
-extern int solve;        // code of the model parameter solved for at global points
-extern int trace;        // code of the model parameter stepped along global lines
-extern double ipred;     // exponent of the prediction tolerance eps^ipred
-extern int bump;         // search for a bump of G in three-phase searches
-extern int sort;         // phase assignment; 1 resets the root indices before each computation
-extern int pn;           // initial steps of the volume-root search
-extern int stable;       // unstable solutions: 1 reject, 0 accept, -1 only unstable; 2 (key 22)
-extern double psun;      // kept in images only
-extern int allv;         // keep mechanically unstable roots too
-extern int minkey;       // minimization method, -1..9
-extern int minpar;       // option of the global-point searches
-extern double pexp;      // exponent of the global-point searches
-extern int maxit;        // iteration limit of the solvers
-extern double x, y, z, w;  // compositions of the first to fourth phase
-extern int gr;           // setting of the G(x) explorer
-extern int n;            // points of the explorer's curves and of the plot files
-extern int zoom;         // zoom state of the G(x) explorer
-extern double x0, x1;    // composition range of the explorer
-extern double dx;        // composition shift of the critical-point retries
-extern double eps;       // convergence tolerance (>= 1: digits relative to prec)
-extern double deps;      // tolerance setting of the global-point searches
-extern double deps2;     // second tolerance setting of the global-point searches
-extern double prec;      // relative precision of function values (> 0.1: multiple of realprec)
-extern int order;        // order of numerical differentiation: 0, 2 or 4; -1 exact
-extern double T;         // temperature (absolute units except during data entry)
-extern double V;         // the first volume as entered and shown
-extern double p;         // pressure
-extern int roots;        // how many volume roots to look for, at most 3
-extern int solve2;       // method of the two-equation solver
-extern double aux;       // free variable for the user's expressions
-extern double Ttvp;      // temperature handed to the res-file writer
-extern int diagram;      // 0 T:x, 1 p:x, 2 p:T, 3 global phase diagram
-extern double minV;      // b(x) in units of crit.V, refreshed by every status display
+// ---- User variables: declared by their table (qor/qorvars.h) ------------------------------
+extern TpV ref;          // reference point of the reduced units (fields in the table)
 
 // ---- State beside the user variables -------------------------------------------------------
 extern double vs[5];     // volume roots of the last computed point; vs[0] is the guess V
@@ -98,7 +49,8 @@ extern State6 pr;           // the previous point of a traced line
 extern GlobState oldgl;     // traced and solved parameter before each computation
 extern GlobState prgl;      // the same at the previous point of a global line
 extern int failed;          // failures since the last recovery
-extern int keybackto01;     // explorer key to return to; -4321 none
+extern int keybackto01;     // explorer key to return to, or NoKeyBack
+constexpr int NoKeyBack = -4321;  // keybackto01: the explorer chose no key
 extern int nfollow;         // points of the followed line; 0 none, <0 unlimited
 extern int ifollow;         // index of the current point of the followed line
 extern double oldq, oldqq;  // the user's step saved while a line is followed
@@ -138,6 +90,9 @@ const char* diagraminfo(int flag);
 void prtparm(FILE* stream);
 int SwitchKey();            // -1 failed, 0 point computed, 1 data entry, 2 dispatch again
 void predictpTx(double r);
+// Advances a traced line by one step (with its ramp and T/p switching) and predicts the next
+// point. Returns false after a failed prediction (the failure is already counted).
+bool traceline();
 void prtlineinfo();
 [[noreturn]] void mainloop();
 

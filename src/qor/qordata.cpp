@@ -15,56 +15,7 @@
 
 const char* qorversion = "5.72";
 
-int key = 99;
-int history = 3;
-int red = 0;
-int msglev = 23;
-TpV ref = {1, 1, 1};
-double maxpack = 1;
-double minT = 0;
-int res = 0;
-int tvp = 0;
-int pred = 0;
-int pline = 0;
-double aspect = 2;
-int forT = 0;
-double q = 1;
-double qq = 1;
-int predlevel = 3;
-double dpredq = 6;
-int solve = 2;
-int trace = 22;
-double ipred = 0.8;
-int bump = 0;
-int sort = 1;
-int pn = 4;
-int stable = 1;
-double psun = 0.01;
-int allv = 0;
-int minkey = 0;
-int minpar = 0;
-double pexp = 6;
-int maxit = 25;
-double x = 0, y = 1, z = -1, w = -1;
-int gr = 1;
-int n = 25;
-int zoom = 0;
-double x0 = 0, x1 = 1;
-double dx = 0;
-double eps = 2.3;
-double deps = 6;
-double deps2 = 12;
-double prec = 7;
-int order = 4;
-double T = 1;
-double V = 1;
-double p = 1;
-int roots = 2;
-int solve2 = 1;
-double aux = 0;
-double Ttvp = 0;
-int diagram = 3;
-double minV = 0;
+TpV ref;  // starts from the defaults of its fields in the table
 
 double vs[5] = {1, 1, 1, 0, 0};
 TpV crit = {1, 1, 1};
@@ -76,62 +27,16 @@ int nres = 0;
 
 namespace {
 
-// One user variable as data entry offers it: an int or a double.
-struct UserVar {
-    const char* name;
-    double* d;
-    int* i;
-};
-
-int linecopy;  // the variable "line" while data entry runs; becomes pline afterwards
-
-// The 69 variables in the order in which data entry offers and lists them.
-const UserVar uservars[] = {
-    {"s1", &s1, nullptr},         {"s2", &s2, nullptr},          {"epsX", &epsX, nullptr},
-    {"body1", nullptr, &body1},   {"a1", &a1, nullptr},          {"a2", &a2, nullptr},
-    {"aX", &aX, nullptr},         {"body2", nullptr, &body2},    {"key", nullptr, &key},
-    {"history", nullptr, &history}, {"red", nullptr, &red},      {"msglev", nullptr, &msglev},
-    {"ref.T", &ref.T, nullptr},   {"ref.p", &ref.p, nullptr},    {"ref.V", &ref.V, nullptr},
-    {"maxpack", &maxpack, nullptr}, {"minT", &minT, nullptr},    {"res", nullptr, &res},
-    {"tvp", nullptr, &tvp},       {"pred", nullptr, &pred},      {"line", nullptr, &linecopy},
-    {"aspect", &aspect, nullptr}, {"forT", nullptr, &forT},      {"q", &q, nullptr},
-    {"qq", &qq, nullptr},         {"predlevel", nullptr, &predlevel},
-    {"dpredq", &dpredq, nullptr}, {"solve", nullptr, &solve},    {"trace", nullptr, &trace},
-    {"ipred", &ipred, nullptr},   {"bump", nullptr, &bump},      {"sort", nullptr, &sort},
-    {"pn", nullptr, &pn},         {"stable", nullptr, &stable},  {"psun", &psun, nullptr},
-    {"allv", nullptr, &allv},     {"minkey", nullptr, &minkey},  {"minpar", nullptr, &minpar},
-    {"pexp", &pexp, nullptr},     {"maxit", nullptr, &maxit},    {"x", &x, nullptr},
-    {"y", &y, nullptr},           {"z", &z, nullptr},            {"w", &w, nullptr},
-    {"gr", nullptr, &gr},         {"n", nullptr, &n},            {"zoom", nullptr, &zoom},
-    {"x0", &x0, nullptr},         {"x1", &x1, nullptr},          {"dx", &dx, nullptr},
-    {"eps", &eps, nullptr},       {"deps", &deps, nullptr},      {"deps2", &deps2, nullptr},
-    {"prec", &prec, nullptr},     {"order", nullptr, &order},    {"T", &T, nullptr},
-    {"V", &V, nullptr},           {"p", &p, nullptr},            {"roots", nullptr, &roots},
-    {"I.x", nullptr, &I.x},       {"I.xx", nullptr, &I.xx},      {"I.y", nullptr, &I.y},
-    {"I.z", nullptr, &I.z},       {"I.w", nullptr, &I.w},        {"solve2", nullptr, &solve2},
-    {"aux", &aux, nullptr},       {"Ttvp", &Ttvp, nullptr},      {"diagram", nullptr, &diagram},
-    {"minV", &minV, nullptr},
-};
-static_assert(sizeof uservars / sizeof uservars[0] == 69, "69 user variables");
-
-double lastsmallprec = 9e9;  // the last prec reported as below realprec
+double lastsmallprec = HUGE_VAL;  // the last prec reported as below realprec; none yet
 
 }  // namespace
 
 void GetData() {
-    linecopy = pline;
     _GetStart();
     do {
         if (_GetId()) {
-            for (const UserVar& u : uservars) {
-                double v = u.d ? *u.d : (double)*u.i;
-                if (_GetCmp(u.name, v)) {
-                    if (u.d)
-                        *u.d = _Id.val;
-                    else
-                        *u.i = _IdInt();
-                }
-            }
+            for (const VarField& u : uservars)
+                if (_GetCmpIn(u.name, varvalue(u), u.lo, u.hi)) setvar(u, _Id.val);
             _CheckData();
         }
     } while (!_GetEnd());
@@ -140,21 +45,20 @@ void GetData() {
         MYERROR(1, "qordata", "invalid maxit");
         maxit = 25;
     }
-    s2maxit = (msglev & 32) ? maxit : -maxit;
-    pline = linecopy;
+    s2maxit = (msglev & MsgSolver) ? maxit : -maxit;
     gr = std::abs(gr);
-    if (prec < realprec && prec != lastsmallprec) {
+    if (!(prec >= realprec) && prec != lastsmallprec) {
         MYERROR(0, "qordata", "prec=%g < realprec=%g (reoccurence not reported)", prec, realprec);
         lastsmallprec = prec;
     }
-    if (eps <= 0 || eps > 0.01) {
+    if (!(eps > 0 && eps <= 0.01)) {
         MYERROR(0, "qordata", "eps=%g: replaced by %g", eps, std::sqrt(prec));
         eps = std::sqrt(prec);
     }
-    if (aspect != 0 && (aspect < 0.0001 || aspect > 10000))
+    if (aspect != 0 && !(aspect >= 0.0001 && aspect <= 10000))
         MYERROR(0, "qordata", "aspect=%g is suspicious", aspect);
-    if (q != 0 && (q < 1e-6 || q > 1000)) MYERROR(0, "qordata", "q=%g is suspicious", q);
-    if (std::fabs(qq) > 1000) MYERROR(0, "qordata", "qq=%g is suspicious", qq);
+    if (q != 0 && !(q >= 1e-6 && q <= 1000)) MYERROR(0, "qordata", "q=%g is suspicious", q);
+    if (!(std::fabs(qq) <= 1000)) MYERROR(0, "qordata", "qq=%g is suspicious", qq);
     if (predlevel < 2) {
         MYERROR(1, "qordata", "bad predlevel=%d, changed to 3", predlevel);
         predlevel = 3;
@@ -220,7 +124,7 @@ void prtparm(FILE* stream) {
 
 void PutData() {
     color(11);
-    if (msglev & 1)
+    if (msglev & MsgDataHelp)
         prt("=== data help: ?  QOR help: key=99;  start GUI: key=0;  exit QOR: key=-99; ====");
     char sysname[sizeof userfile];
     snprintf(sysname, sizeof sysname, "%s", userfile);
@@ -228,12 +132,12 @@ void PutData() {
     int n0 = prt_("=== %s + %s === V%s (%s) PRECISION=%d === %s ", bodyinfo[0], bodyinfo[1],
                   qorversion, sysname, 1, resfile ? resfile : "");
     putline('=', 79 - n0);
-    if (msglev & 4) {
+    if (msglev & MsgModel) {
         color(15);
         prtparm(out);
     }
     minV = minimumV(T, x) / crit.V;
-    if (msglev & 8) {
+    if (msglev & MsgUnits) {
         color(11);
         prt_(_putformat, "Eps.sq", Eps.sq);
         prt(_putformat, "maxpack", maxpack);
@@ -250,7 +154,7 @@ void PutData() {
         if (T > 0) prt_("Z=%.15g", (p * crit.p) * (V * crit.V) / (T * crit.T));
         prt("\nmaxrho(T,x)=%.15g minV(x)=%.15g", 1 / minV, minV);
     }
-    if (msglev & 2) {
+    if (msglev & MsgSettings) {
         color(14);
         prt("maxit=%d -- eps=%.3g -- prec=%.3g -- deps=%.3g -- deps2=%.3g -- dx=%.3g", maxit, eps,
             prec, deps, deps2, dx);

@@ -239,7 +239,7 @@ int helmpoint(double x, double* T, double* V) {
     x_d = x;
     double lT = *T, lV = *V, b = minimumV(lT, x);
     if (!(lV > b)) return 1;
-    int r = Solve2(helmW, helmC, &lT, minT, 9e9, lT * eps, &lV, b * (1 + Eps.sq), 9e9, lV * eps,
+    int r = Solve2(helmW, helmC, &lT, minT, NoBound, lT * eps, &lV, b * (1 + Eps.sq), NoBound, lV * eps,
                    s2maxit, solve2);
     if (r) {
         // From the critical point of the fixed composition (dP/dV = d2P/dV2 = 0), which the
@@ -254,7 +254,7 @@ int helmpoint(double x, double* T, double* V) {
             lT = 8 * at / (27 * b), lV = 3 * b;
         }
         if (!(lT > 0)) return 1;
-        r = Solve2(helmW, helmC, &lT, minT, 9e9, lT * eps, &lV, b * (1 + Eps.sq), 9e9, lV * eps,
+        r = Solve2(helmW, helmC, &lT, minT, NoBound, lT * eps, &lV, b * (1 + Eps.sq), NoBound, lV * eps,
                    s2maxit, solve2);
     }
     if (r || !(lT > 0 && lV > minimumV(lT, x))) return r ? r : 1;
@@ -363,7 +363,7 @@ int solvecrit(double* p, double* T, double* x) {
     // The unknown stays within a factor 2 of its start: farther off lie points of other
     // branches (a dense liquid's), not the one the start was near.
     double lo = dmax(forT ? 0 : minT, u0 / 2), hi = 2 * u0;
-    if (msglev & 0x20) prt("CL: p=%.12f T=%.12f x=%.12f", *p / crit.p, *T / crit.T, *x);
+    if (msglev & MsgSolver) prt("CL: p=%.12f T=%.12f x=%.12f", *p / crit.p, *T / crit.T, *x);
     p_d = *p;
     T_d = *T;
     int r = -1; // no solve yet: the composition was never inside (0, 1)
@@ -381,8 +381,8 @@ int solvecrit(double* p, double* T, double* x) {
         }
         if (r == 0 && !critical(*p, *T, xc)) r = 2;
     } catch (const JumpError& e) {
-        if (e.value == 31313) throw; // an interrupt ends the computation
-        prt("%s", jmpinfo.text);
+        if (e.line == JumpInterrupt) throw; // an interrupt ends the computation
+        prt("%s", e.text);
         r = -1;
     }
     // A solution far from the start may lie on another branch: the start found on A decides.
@@ -402,7 +402,7 @@ int solvecrit(double* p, double* T, double* x) {
         double su = forT ? sp : sT;
         if (s == 0 && !(su >= lo && su <= hi)) s = 1;
         if (s == 0) {
-            if (msglev & 0x20) prt("cr:start p=%.12f T=%.12f x=%.12f", sp, sT, sx);
+            if (msglev & MsgSolver) prt("cr:start p=%.12f T=%.12f x=%.12f", sp, sT, sx);
             p_d = sp;
             T_d = sT;
             xc = sx;
@@ -414,7 +414,7 @@ int solvecrit(double* p, double* T, double* x) {
             if (r2 && phaseofroot(sp, sT, sx, sV)) {
                 // The conditions on G, differentiated across a soft volume root, may have no
                 // solution near the critical point itself: that point, solved on A, stands.
-                if (msglev & 0x20) prt("cr: the critical point solved on A");
+                if (msglev & MsgSolver) prt("cr: the critical point solved on A");
                 xc = sx;
                 *u = forT ? sp : sT;
                 r = 0;
@@ -443,8 +443,8 @@ int solvecrit(double* p, double* T, double* x) {
     for (int i = 0; i < n; i++)
         if (i != I.x && G[i] < G[I.x]) prt("MECHANICALLY METASTABLE");
 
-    double d4 = d4Gdx4(p_d, T_d, x_d, msglev & 0x20);
-    if (msglev & 0x20) {
+    double d4 = d4Gdx4(p_d, T_d, x_d, msglev & MsgSolver);
+    if (msglev & MsgSolver) {
         prt_(_putformat, "x_d", x_d);
         prt(_putformat, "T_d", T_d);
         prt_(_putformat, "dP_dV", e);
@@ -463,7 +463,7 @@ int solvecrit(double* p, double* T, double* x) {
 int solveaz(double* p, double* T, double* x) {
     double* u = forT ? p : T;
     double lo = forT ? 0 : minT;
-    if (msglev & 0x20) prt("AZ: p=%.14g T=%.12f x=%.12f", *p / crit.p, *T / crit.T, *x);
+    if (msglev & MsgSolver) prt("AZ: p=%.14g T=%.12f x=%.12f", *p / crit.p, *T / crit.T, *x);
     double Vl[5];
     setIaz(*p, *T, *x, 1, Vl);
     // The unknowns (T, x) or (p, x); a forT other than 1 must not select (p, T).
@@ -471,7 +471,7 @@ int solveaz(double* p, double* T, double* x) {
     p_d = *p;
     T_d = *T;
     int r =
-        Solve2(azeq1, azeq2, u, lo, 9e9, *u * eps, x, Eps.xlo, Eps.xhi, Xeps(*x), s2maxit, solve2);
+        Solve2(azeq1, azeq2, u, lo, NoBound, *u * eps, x, Eps.xlo, Eps.xhi, Xeps(*x), s2maxit, solve2);
     if (r) return r;
 
     setIaz(*p, *T, *x, 1, Vl);
@@ -487,12 +487,12 @@ int solveaz(double* p, double* T, double* x) {
     double d2G[5], V2[5];
     int n2 = alld2Gdx2(d2G, V2, p_d, T_d, x_d);
     if (n2 <= 1 || !havephases(n2)) return -1;
-    if (msglev & 0x20) prt(_putformat, "d2gdx2[I.x]", d2G[I.x]);
+    if (msglev & MsgSolver) prt(_putformat, "d2gdx2[I.x]", d2G[I.x]);
     if (!(d2G[I.x] >= 0 && d2G[I.xx] >= 0)) {
         prt("UNSTABLE");
         return stable > 0 ? 1 : 0;
     }
-    if (msglev & 0x20) {
+    if (msglev & MsgSolver) {
         double e0 = dPdV(V[I.x], T_d), e1 = dPdV(V[I.xx], T_d);
         prt_(_putformat, "x_d", x_d);
         prt(_putformat, "T_d", T_d);
@@ -525,7 +525,7 @@ int critaz(double* V, double* T, double* x, double p) {
         // Outside (0, 1) the model has no meaning; a step that is not a number is lost too.
         if (!(xs > 0 && xs < 1)) return 1;
         x_d = xs;
-        if (Solve2(dPdV, d2PdV2, &Vc, 0, 9e9, eps * Vc, &Tc, 0.01, 9e9, eps * Tc, s2maxit, solve2))
+        if (Solve2(dPdV, d2PdV2, &Vc, 0, NoBound, eps * Vc, &Tc, 0.01, NoBound, eps * Tc, s2maxit, solve2))
             return 1;
         double d = dPdx(Vc, Tc, xs);
         if (!std::isfinite(d)) return 1;
@@ -554,7 +554,7 @@ int azendvle(double* p, double* T, double x) {
     setIaz(*p, *T, x, 1, nullptr);
     double pc = *p, Tc = *T;
     int r =
-        Solve2(azvle1, azvle2, &pc, 0, 9e9, eps * pc, &Tc, minT, 9e9, eps * Tc, s2maxit, solve2);
+        Solve2(azvle1, azvle2, &pc, 0, NoBound, eps * pc, &Tc, minT, NoBound, eps * Tc, s2maxit, solve2);
     if (r == 0) {
         *p = pc;
         *T = Tc;

@@ -634,8 +634,8 @@ int alldGdpTx(double dG[5], double Gout[5], double Vout[5], double p, double T, 
     if (keep.sortg0 > 0)
         sortbyG(
             n, [&](int k) { return r[c].G[k]; },
-            [&](int i, int k) {
-                for (int j = 0; j < np; j++) swaproots(r[j], i, k);
+            [&](int a, int b) {
+                for (int j = 0; j < np; j++) swaproots(r[j], a, b);
             });
     const Stencil& s = *centralStencil(1, Order);
     for (int k = 0; k < n; k++) {

@@ -60,7 +60,7 @@ const char* solveinfo(int code) {
 int whichsolve(const char* name) {
     for (int code = -111; code <= 1111; code++)
         if (!strcmp(solveinfo(code), name)) return code;
-    return -9999;
+    return NoSolve;
 }
 
 static int chartoparm(char c) {
@@ -149,7 +149,7 @@ void setparm(const char* option) {
         }
         std::string s(name, len);
         int code = whichsolve(s.c_str());
-        if (code == -9999) {
+        if (code == NoSolve) {
             MYERROR(1, "qorglob", "%s unknown parm", option);
             return;
         }
@@ -167,27 +167,28 @@ void setparms() {
     for (const char* d : defaults) setparm(d);
 }
 
+// Every check is written so that NaN fails it.
 void globchecks() {
-    if (pexp == 0) {
+    if (pexp == 0 || !std::isfinite(pexp)) {
         MYERROR(1, "qorglob", "wrong pexp=%g, changed to 1", pexp);
         pexp = 1;
     }
-    if (std::fabs(pexp) < 0.02 || std::fabs(pexp) > 100)
+    if (!(std::fabs(pexp) >= 0.02 && std::fabs(pexp) <= 100))
         MYERROR(0, "qorglob", "pexp=%g is suspicious", pexp);
     if (std::abs(minpar) > 10) MYERROR(0, "qorglob", "minpar=%d is suspicious", minpar);
-    if (ipred != 0 && (std::fabs(ipred) < 0.1 || std::fabs(ipred) > 2))
+    if (ipred != 0 && !(std::fabs(ipred) >= 0.1 && std::fabs(ipred) <= 2))
         MYERROR(0, "qorglob", "ipred=%g is suspicious", ipred);
-    if (deps == 0) {
-        MYERROR(1, "qorglob", "deps=0");
+    if (deps == 0 || !std::isfinite(deps)) {
+        MYERROR(1, "qorglob", "deps=%g", deps);
         deps = 6;
     }
-    if (deps2 == 0) {
-        MYERROR(1, "qorglob", "deps2=0");
+    if (deps2 == 0 || !std::isfinite(deps2)) {
+        MYERROR(1, "qorglob", "deps2=%g", deps2);
         deps2 = 12;
     }
-    if (std::fabs(deps) < 0.001 || std::fabs(deps) > 1000)
+    if (!(std::fabs(deps) >= 0.001 && std::fabs(deps) <= 1000))
         MYERROR(0, "qorglob", "deps=%g is suspicious", deps);
-    if (std::fabs(deps2) < 0.001 || std::fabs(deps2) > 1000)
+    if (!(std::fabs(deps2) >= 0.001 && std::fabs(deps2) <= 1000))
         MYERROR(0, "qorglob", "deps2=%g is suspicious", deps2);
 }
 
@@ -201,9 +202,9 @@ int nextglobsecant(double* par, double f, double* fold, double* dpar, double tol
     if (!std::isfinite(f)) JMPERROR("qorglob", "secant: residual f=%g", f);
     if (f == *fold && f != 0) JMPERROR("qorglob", "secant: residual unchanged, f=%g", f);
     const char* marker = par == addrtosolve ? "===========" : nextsep;
-    if (msglev & 0x10) {
+    if (msglev & MsgSecant) {
         color(13);
-        if (msglev & 0x20) prtc('\n');
+        if (msglev & MsgSolver) prtc('\n');
         prt_("%s f=%e  %.12f", marker, f, *par);
     }
     // The first call (*fold = 0) steps by -*dpar, also when it starts at an exact zero.
@@ -212,9 +213,9 @@ int nextglobsecant(double* par, double f, double* fold, double* dpar, double tol
     *par += step;
     *fold = f;
     setconst();
-    if (msglev & 0x10) {
+    if (msglev & MsgSecant) {
         prt(" -->%.12f %s", *par, marker);
-        if (msglev & 0x20) prtc('\n');
+        if (msglev & MsgSolver) prtc('\n');
         color(15);
     }
     if (testsig()) return 0;

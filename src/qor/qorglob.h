@@ -17,7 +17,8 @@ extern ParmColumn parms[8];  // x, parameter columns 1-4, T, p, densities
 
 double* tosolve(int code);
 const char* solveinfo(int code);
-int whichsolve(const char* name);
+int whichsolve(const char* name);  // the code of a parameter name, or NoSolve
+constexpr int NoSolve = -9999;     // whichsolve: no parameter of that name
 void setparm(const char* option);
 void setparms();
 void globchecks();

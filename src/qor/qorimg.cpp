@@ -18,55 +18,11 @@
 #include "gen/wfile.h"
 #include "qor/qor.h"
 #include "qor/qorsys.h"
+#include "qor/qorvars.h"
 
 namespace {
 
-// One field of the image: a double or an int variable (ints are stored as doubles).
-struct Field {
-    const char* name;
-    double* d;
-    int* i;
-};
-
-int idummy;      // scratch places of the reserved fields
-double rdummy;
 bool justpopped = false;  // the last history step went back: the next push is skipped
-
-const Field fields[96] = {
-    {"s1", &s1, nullptr},           {"s2", &s2, nullptr},           {"epsX", &epsX, nullptr},
-    {"body1", nullptr, &body1},     {"a1", &a1, nullptr},           {"a2", &a2, nullptr},
-    {"aX", &aX, nullptr},           {"body2", nullptr, &body2},     {"forT", nullptr, &forT},
-    {"msglev", nullptr, &msglev},   {"sort", nullptr, &sort},       {"aspect", &aspect, nullptr},
-    {"pn", nullptr, &pn},           {"stable", nullptr, &stable},   {"psun", &psun, nullptr},
-    {"maxpack", &maxpack, nullptr}, {"res", nullptr, &res},         {"x", &x, nullptr},
-    {"y", &y, nullptr},             {"z", &z, nullptr},             {"w", &w, nullptr},
-    {"x0", &x0, nullptr},           {"x1", &x1, nullptr},           {"grstat.step", &grstat.step, nullptr},
-    {"eps", &eps, nullptr},         {"prec", &prec, nullptr},       {"order", nullptr, &order},
-    {"pline", nullptr, &pline},     {"red", nullptr, &red},         {"T", &T, nullptr},
-    {"p", &p, nullptr},             {"q", &q, nullptr},             {"qq", &qq, nullptr},
-    {"crit.T", &crit.T, nullptr},   {"crit.p", &crit.p, nullptr},   {"crit.V", &crit.V, nullptr},
-    {"ref.T", &ref.T, nullptr},     {"ref.p", &ref.p, nullptr},     {"ref.V", &ref.V, nullptr},
-    {"V", &V, nullptr},             {"vs[0]", &vs[0], nullptr},     {"vs[1]", &vs[1], nullptr},
-    {"vs[2]", &vs[2], nullptr},     {"vs[3]", &vs[3], nullptr},     {"vs[4]", &vs[4], nullptr},
-    {"maxit", nullptr, &maxit},     {"nres", nullptr, &nres},       {"key", nullptr, &key},
-    {"pred", nullptr, &pred},       {"pr.T", &pr.T, nullptr},       {"pr.p", &pr.p, nullptr},
-    {"pr.x", &pr.x, nullptr},       {"pr.y", &pr.y, nullptr},       {"pr.z", &pr.z, nullptr},
-    {"pr.w", &pr.w, nullptr},       {"gr", nullptr, &gr},           {"nv", nullptr, &nv},
-    {"minT", &minT, nullptr},       {"n", nullptr, &n},             {"allv", nullptr, &allv},
-    {"roots", nullptr, &roots},     {"solve", nullptr, &solve},     {"dx", &dx, nullptr},
-    {"deps", &deps, nullptr},       {"pexp", &pexp, nullptr},       {"history", nullptr, &history},
-    {"minkey", nullptr, &minkey},   {"ipred", &ipred, nullptr},     {"oldgl.solve", &oldgl.solve, nullptr},
-    {"oldgl.trace", &oldgl.trace, nullptr}, {"grstat.dot", nullptr, &grstat.dot},
-    {"grstat.lbl", nullptr, &grstat.lbl},   {"trace", nullptr, &trace},
-    {"I.x", nullptr, &I.x},         {"I.y", nullptr, &I.y},         {"I.z", nullptr, &I.z},
-    {"I.w", nullptr, &I.w},         {"I.xx", nullptr, &I.xx},       {"predlevel", nullptr, &predlevel},
-    {"dpredq", &dpredq, nullptr},   {"minpar", nullptr, &minpar},   {"bump", nullptr, &bump},
-    {"aux", &aux, nullptr},         {"lastkey", nullptr, &lastkey}, {"solve2", nullptr, &solve2},
-    {"prgl.solve", &prgl.solve, nullptr}, {"prgl.trace", &prgl.trace, nullptr},
-    {"tvp", nullptr, &tvp},         {"Ttvp", &Ttvp, nullptr},       {"diagram", nullptr, &diagram},
-    {"deps2", &deps2, nullptr},     {"idummy", nullptr, &idummy},   {"idummy", nullptr, &idummy},
-    {"rdummy", &rdummy, nullptr},   {"rdummy", &rdummy, nullptr},   {"rdummy", &rdummy, nullptr},
-};
 
 char imgname[64] = "img";  // the image file last opened by imgopen, for reports
 int imgerr = 0;             // errno of its failed open, 0 when it opened
@@ -78,8 +34,6 @@ void notopen() {
     else
         MYERROR(1, "qorimg", "open img");
 }
-
-bool reserved(const Field& f) { return f.d == &rdummy || f.i == &idummy; }
 
 bool exists(const char* name) {
     FILE* f = fopen(name, "rb");
@@ -145,11 +99,15 @@ void readimage(int flag) {
         notopen();
         return;
     }
-    for (const Field& f : fields) {
-        if (f.d)
-            *f.d = firead(f.name, *f.d);
+    for (const VarField& f : imagefields) {
+        double v = firead(f.name, varvalue(f));
+        // A value no data entry would accept (NaN, or an int that would overflow what it
+        // sizes) is not taken from a file either.
+        if (inrange(f, v))
+            setvar(f, v);
         else
-            *f.i = toint(firead(f.name, (double)*f.i));
+            MYERROR(1, "qorimg", "img: %s=%g out of range [current value=%g]", f.name, v,
+                    varvalue(f));
     }
     fclose(img);
     img = nullptr;
@@ -168,12 +126,7 @@ void writeimage(int flag) {
     double saveeps = eps, saveprec = prec;
     eps = std::log(prec) / std::log(eps);
     prec = prec / realprec;
-    for (const Field& f : fields) {
-        if (reserved(f))
-            fiwrite(0);
-        else
-            fiwrite(f.d ? *f.d : (double)*f.i);
-    }
+    for (const VarField& f : imagefields) fiwrite(reservedfield(f) ? 0 : varvalue(f));
     eps = saveeps;
     prec = saveprec;
     // A write error shows only when the buffer goes out.

@@ -26,8 +26,8 @@ namespace {
 // the p-T projection no point that needs a solved model parameter.
 bool illegalfordiagram(int flags) {
     if (!flags) return false;
-    if (diagram == 0 || diagram == 1) return (flags & 0x60) != 0;
-    if (diagram == 2) return (flags & 0x20) != 0;
+    if (diagram == 0 || diagram == 1) return (flags & KeyClass) != 0;
+    if (diagram == 2) return (flags & KeySolved) != 0;
     return false;
 }
 

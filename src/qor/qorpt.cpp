@@ -526,10 +526,10 @@ struct Viewer {
         case 'd': *size *= 0.71; return 0;
         case 'D': *size += 1.6; return 0;
         case '@': {
-            int k = mykey();
-            const char* name = vectordump(k);
+            int d = mykey();
+            const char* name = vectordump(d);
             if (!name) {
-                DumpScr(k);
+                DumpScr(d);
                 return 0;
             }
             // The same picture once more, into the file instead of the window.
@@ -537,7 +537,7 @@ struct Viewer {
                 fprintf(stderr, "%s\n", filedrawerror);
                 return 0;
             }
-            fprintf(stderr, "dumping %s file \"%s\"\n", k == 's' ? "SVG" : "PDF", name);
+            fprintf(stderr, "dumping %s file \"%s\"\n", d == 's' ? "SVG" : "PDF", name);
             frame(false);
             for (int ph = 1; ph <= 3; ph++) phase(ph, *size);
             if (endfile()) fprintf(stderr, "%s\n", filedrawerror);

@@ -44,12 +44,12 @@ void keylist() {
         int flags = keystat(i);
         if (!flags) continue;
         int f = i == 4 || i == 5           ? 2
-                : (flags & 0x60) == 0x60 ? -2
-                : flags & 0x40           ? 0
-                : flags & 0x20           ? -1
-                                         : 1;
-        prt(" %-21s %d %c%c %2d", keyinfo(i), flags & 7, flags & 0x08 ? 'C' : ' ',
-            flags & 0x10 ? 'A' : ' ', f);
+                : (flags & KeyClass) == KeyClass ? -2
+                : flags & KeyPoint               ? 0
+                : flags & KeySolved              ? -1
+                                                 : 1;
+        prt(" %-21s %d %c%c %2d", keyinfo(i), flags & KeyPhases, flags & KeyCritical ? 'C' : ' ',
+            flags & KeyAzeotrope ? 'A' : ' ', f);
     }
     header("");
 }
@@ -226,7 +226,7 @@ bool askkey() {
     errno = 0;
     char* end;
     long k = strtol(line, &end, 10);
-    if (end == line || errno || k < INT_MIN || k > INT_MAX) return false;
+    if (end == line || errno || k < -IntRange || k > IntRange) return false;  // as key's range
     key = (int)k;
     return key != -99;
 }
@@ -234,11 +234,11 @@ bool askkey() {
 // The data line of the current point. The densities come from allG, which leaves the roots
 // in vs; a composition outside [0, 1] or a missing root gives the density 0.
 std::string dataline(double p, double T, int flags) {
-    int nph = flags & 7;
+    int nph = flags & KeyPhases;
     // A key listed with no phase still computed a point at x: it is written as one phase.
     if (nph < 1) nph = 1;
     if (nph > 4) nph = 4;
-    bool az = flags & 0x10;
+    bool az = flags & KeyAzeotrope;
     parms[0].value = &x;
     std::string s;
     addf(s, "%2d", key);
@@ -345,10 +345,16 @@ void write2res(double p, double T, double* Ttvp) {
     // The line is complete before the file is opened: an abandoned root search leaves the
     // res-file as it was.
     std::string line = dataline(p, T, flags);
+    // The columns hold numbers only: a letter is a printed nan or inf, which no reader of
+    // the file could take back.
+    if (line.find_first_of("nNiI") != std::string::npos) {
+        MYERROR(1, "qorres", "a value is not a finite number: line not written to %s", resfile);
+        return;
+    }
     File res(openres("at"));
     if (!res.f) return;
     long resstart = wstart(res.f);
-    bool wanttvp = tvp != 0 && (flags & 0x20);
+    bool wanttvp = tvp != 0 && (flags & KeySolved);
     // A .tvp file that cannot be opened is reported after the res-file line: an error ends a
     // batch run, and the line must not be lost with it.
     File tv(wanttvp ? tvpfile() : nullptr);

@@ -3,6 +3,14 @@
 #include <cstdio>
 
 int keystat(int key);  // flag byte of a key: phases, critical, azeotrope, class
+
+// The flag byte of a key.
+constexpr int KeyPhases = 0x07;     // number of phases of the point
+constexpr int KeyCritical = 0x08;   // one of the phases is critical
+constexpr int KeyAzeotrope = 0x10;  // an azeotrope is involved
+constexpr int KeySolved = 0x20;     // a model parameter (solve) is solved for
+constexpr int KeyPoint = 0x40;      // a point, not a line (with KeySolved: trace is solved too)
+constexpr int KeyClass = KeySolved | KeyPoint;  // 0 a line of the p-T projection
 void keylist();                   // prints the table of keys with their names
 
 extern int resprthdr;      // the next res-file line is preceded by the headers

@@ -15,17 +15,18 @@
 #include "gen/draw.h"
 #include "qor/qor.h"
 
-JmpInfo jmpinfo = {"", "?", 1};
 int ansi = 3;
 double realprec = 2.220446049250313e-16;
 
-void jmpError(const char* format, ...) {
+void jmpError(const char* file, int line, const char* format, ...) {
+    JumpError e;
+    e.file = file;
+    e.line = line > 0 ? line : 1;
     va_list a;
     va_start(a, format);
-    vsnprintf(jmpinfo.text, sizeof jmpinfo.text, format, a);
+    vsnprintf(e.text, sizeof e.text, format, a);
     va_end(a);
-    if (jmpinfo.line <= 0) jmpinfo.line = 1;
-    throw JumpError{jmpinfo.line};
+    throw e;
 }
 
 // The decrease a -> 2a/3 stops where rounding noise takes over; the noise of exp(log(i)) and
@@ -171,7 +172,7 @@ void asksig(int signum) {
     default: break;
     }
     color(15);
-    if (choice == 'j') throw JumpError{31313};
+    if (choice == 'j') throw JumpError{"qorsys", JumpInterrupt, "interrupt"};
     if (wasgraph && !graphics_mode) {
         startgraph(0);
         graphics_mode = wasgraph;

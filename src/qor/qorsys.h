@@ -5,23 +5,18 @@
 
 #include "gen/ground.h"
 
-// The last long-jump error: what abandoned the computation and where.
-struct JmpInfo {
-    char text[256];    // the formatted message
-    const char* file;  // reporting source module
-    int line;          // reporting source line (positive)
-};
-extern JmpInfo jmpinfo;
-
-// Thrown by jmpError and caught by the main loop, which counts a failure and restores the
-// state. value is the reporting line, or 31313 for the interrupt menu's jump.
+// The one exception that abandons a computation: thrown by jmpError and by the interrupt
+// menu's jump, caught by the main loop, which reports it, counts a failure and restores the
+// state. It carries what abandoned the computation and where.
 struct JumpError {
-    int value;
+    const char* file;  // reporting source module
+    int line;          // reporting source line (positive), or JumpInterrupt
+    char text[256];    // the formatted message
 };
+constexpr int JumpInterrupt = 31313;  // line of the interrupt menu's "jump to get data"
 
-[[noreturn]] void jmpError(const char* format, ...) GEN_PRINTF(1, 2);
-#define JMPERROR(module, ...)                                                                  \
-    (jmpinfo.file = (module), jmpinfo.line = __LINE__, jmpError(__VA_ARGS__))
+[[noreturn]] void jmpError(const char* file, int line, const char* format, ...) GEN_PRINTF(3, 4);
+#define JMPERROR(module, ...) jmpError((module), __LINE__, __VA_ARGS__)
 
 double machprec();
 void ansicolor(int n);   // the console colour through ANSI escapes (installed as colorhook)

@@ -21,8 +21,9 @@ the critical conditions and dP/dx = 0. Azeotropic end points (key 8 at a pure sp
 G of two roots and a zero slope of their difference into the mixture. COUNT points spread over the file are
 checked (default 12).
 Model parameters shown in the columns of a data line (a line of the global diagram) are taken
-from it. Prints the largest relative deviations; exits 1 when one exceeds the tolerance of the
-printed digits.
+from it. Prints the largest relative deviations; exits 1 when one exceeds TOL. The printed
+digits (seven decimals) would allow about 1e-6; the points themselves carry the error of the
+numerical derivatives they were solved with, so the caller gives the tolerance of its method.
 """
 import sys
 from mpmath import mp, mpf, log, pi, sqrt, diff, findroot, polyroots

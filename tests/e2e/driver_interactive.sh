@@ -121,6 +121,20 @@ st = t.status()
 check("exit key ends with status 0", st is not None and os.WIFEXITED(st) and os.WEXITSTATUS(st) == 0,
       t.text[-2000:])
 
+# The jump from the interrupt menu while start-up still waits at its warning menu arrives at
+# the main loop like any other jump (it used to end the program with SIGABRT).
+t = Term()
+t.read(r"\(c\)ontinue")
+t.interrupt()
+t.read(r"\(s\)croll")
+t.send("j")
+check("interrupt j during start-up jumps to data entry",
+      t.read(r"LONG JUMP from interrupt[\s\S]*FAILED[\s\S]*key=99  res=0"), t.text[-2000:])
+t.send("key=-99;")
+st = t.status()
+check("after the start-up jump the exit key ends with status 0",
+      st is not None and os.WIFEXITED(st) and os.WEXITSTATUS(st) == 0, t.text[-2000:])
+
 for choice, expect in (("e", ("exit", 0)), ("a", ("signal", signal.SIGABRT))):
     t = Term()
     t.read(r"\(c\)ontinue")

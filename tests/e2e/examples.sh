@@ -31,10 +31,14 @@ run() {
   fi
   $py "$src/tests/e2e/checkres.py" "$1.res" 12 "$7" || { echo "FAIL: $1 points"; fail=1; }
 }
-run vdw_typeI 63 0.97 1 0 0.03 1e-4         # from near species 1 to near species 2
+# The tolerances are those of the method, not of the printed digits: a critical point carries
+# the truncation error of the numerical d3G/dx3 (order 4), measured up to 8e-6 (vdw_typeI),
+# 3.2e-5 (rk_additive, Redlich-Kwong) and 2.2e-6 (vdw_gasgas) relative in p; an azeotrope
+# needs only first derivatives, measured 9e-7. Each bound is about three times the measured.
+run vdw_typeI 63 0.97 1 0 0.03 3e-5         # from near species 1 to near species 2
 run rk_additive 170 0.95 1 0 0.05 1e-4       # switches from steps in T to steps in p
-run vdw_gasgas 400 0 0.05 0.45 0.55 1e-4     # up to 60 times the critical pressure of species 2
-run vdw_azeotrope 40 0.37 0.39 0.38 0.40 1e-5
+run vdw_gasgas 400 0 0.05 0.45 0.55 1e-5     # up to 60 times the critical pressure of species 2
+run vdw_azeotrope 40 0.37 0.39 0.38 0.40 3e-6
 run vdw_vapour 64 0 0 0 0 1e-4               # the vapour pressure of species 2 up to Tr 0.993
 run vdw_threephase 30 0.11 0.13 0.42 0.44 1e-5  # to its upper critical end point
 run vdw_Tx 60 0.93 0.96 0.1 0.13 1e-5         # liquid from x 0.95 to 0.12 at p 0.05

@@ -8,9 +8,13 @@
 #include <cstring>
 
 TEST(Func, Powers) {
-    struct { double x; int n; double r; } cases[] = {
-        {2, -3, 0.125}, {0, 0, 1}, {7.5, 0, 1}, {3, 5, 243}, {-2, 3, -8}, {1.5, 2, 2.25},
-        {2, 30, 1073741824.0}, {10, -2, 0.01},
+    struct {
+        double x;
+        int n;
+        double r;
+    } cases[] = {
+        {2, -3, 0.125}, {0, 0, 1},      {7.5, 0, 1},           {3, 5, 243},
+        {-2, 3, -8},    {1.5, 2, 2.25}, {2, 30, 1073741824.0}, {10, -2, 0.01},
     };
     for (auto c : cases) EXPECT_DOUBLE_EQ(powi(c.x, c.n), c.r) << c.x << "^" << c.n;
     EXPECT_EQ(sqr(3), 9);
@@ -21,9 +25,17 @@ TEST(Func, Powers) {
 }
 
 TEST(Func, IntsTruncateWithinRange) {
-    struct { double v; int i; } cases[] = {
-        {2.9, 2}, {-2.9, -2}, {0.0, 0}, {1e300, 2147483647}, {-1e300, -2147483647 - 1},
-        {2147483647.5, 2147483647}, {std::nan(""), 0},
+    struct {
+        double v;
+        int i;
+    } cases[] = {
+        {2.9, 2},
+        {-2.9, -2},
+        {0.0, 0},
+        {1e300, 2147483647},
+        {-1e300, -2147483647 - 1},
+        {2147483647.5, 2147483647},
+        {std::nan(""), 0},
     };
     for (auto c : cases) EXPECT_EQ(toint(c.v), c.i) << c.v;
 }

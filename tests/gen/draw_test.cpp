@@ -20,7 +20,7 @@ const GeometryCase geometryCases[] = {
     {"5000x4000+3+4", 1024, 768, 1024, 768, 3, 4, 3, 4},  // cut to the screen
     {"640x480+10-20", 1024, 768, 640, 480, 10, -20, 10, 768 - 480 - 20},
     {"300x200-0-0", 1024, 768, 300, 200, 0, 0, 724, 568},  // -0 is flush right and bottom
-    {"500", 1024, 768, 500, 480, 1, 1, 1, 1},             // a width alone keeps the height
+    {"500", 1024, 768, 500, 480, 1, 1, 1, 1},              // a width alone keeps the height
     {"junk", 1024, 768, 640, 480, 1, 1, 1, 1},
 };
 
@@ -45,20 +45,23 @@ TEST(Draw, KeyBufferOverflowDropsTheNewest) {
     addkey(200);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "draw/X11 error: keybuf ofl\n");
-    EXPECT_EQ(keybufptr, 126);                 // the newest waiting code is gone, 200 not stored
+    EXPECT_EQ(keybufptr, 126);  // the newest waiting code is gone, 200 not stored
     EXPECT_EQ(keybuf[125], 126);
-    EXPECT_EQ(getch(), 1);                     // the oldest comes first
+    EXPECT_EQ(getch(), 1);  // the oldest comes first
     keybufptr = 0;
 }
 
 // Without a display the program learns it from startgraph and goes on: drawing does nothing,
 // the key stream gives escape so that screens end, and nothing crashes or waits.
 TEST(Draw, NoDisplayGoesOnInTextMode) {
-    const char* displays[] = {nullptr, ":9997"};   // unset, and a server that is not there
+    const char* displays[] = {nullptr, ":9997"};  // unset, and a server that is not there
     for (const char* d : displays) {
         EXPECT_EXIT(
             {
-                if (d) setenv("DISPLAY", d, 1); else unsetenv("DISPLAY");
+                if (d)
+                    setenv("DISPLAY", d, 1);
+                else
+                    unsetenv("DISPLAY");
                 if (startgraph(0) != -1) exit(1);
                 setcolor(12);
                 line(0, 0, 10, 10);

@@ -30,7 +30,7 @@ TEST(Drawbit, FontLayout) {
     int g = 0;
     for (int i = 0; i < 8; i++) g |= f['g'][i];
     EXPECT_TRUE(g & 0x100);
-    EXPECT_NE(f[16][0] | f[16][3], 0);   // the right-pointing triangle of the key buttons
+    EXPECT_NE(f[16][0] | f[16][3], 0);  // the right-pointing triangle of the key buttons
 }
 
 }  // namespace

@@ -13,9 +13,8 @@
 
 namespace {
 
-
 class Drawplus : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         drawplus(75, 16, 0);
         butt.n = butt.first = 0;
@@ -46,7 +45,7 @@ TEST_F(Drawplus, ButtonsRegisterTheirBoxes) {
     butt.x = 2;
     createbutton("xx", -1);
     EXPECT_EQ(buttons[1].x1, 1);
-    EXPECT_EQ(butt.x, 2 + 8 + 4 + butt.gap);   // right edge of the box plus the gap
+    EXPECT_EQ(butt.x, 2 + 8 + 4 + butt.gap);  // right edge of the box plus the gap
     butt.type = AREA_WHEEL;
     createcolbutton("\005move", -1, 15);
     EXPECT_EQ(buttons[2].type, AREA_WHEEL);
@@ -57,15 +56,15 @@ TEST_F(Drawplus, PlusMinusRowAndPanel) {
     createpmbutton("q", "\021Qq", 1);
     ASSERT_EQ(butt.n, 3);
     EXPECT_EQ(buttons[0].key, 17);
-    EXPECT_EQ(buttons[0].x2 - buttons[0].x1, 8 * 4 + 4 + 2);   // shown "  q " padded to 4
+    EXPECT_EQ(buttons[0].x2 - buttons[0].x1, 8 * 4 + 4 + 2);  // shown "  q " padded to 4
     EXPECT_EQ(buttons[1].key, 'Q');
     EXPECT_EQ(buttons[1].x1, 2 + 55 - 1);
     EXPECT_EQ(buttons[2].key, 'q');
     EXPECT_EQ(buttons[2].x1, 2 + 74 - 1);
     EXPECT_EQ(butt.y, 9 + 14);
-    createpmbutton("temperature", "\024Tt", 0);   // at most 6 characters of the name
+    createpmbutton("temperature", "\024Tt", 0);  // at most 6 characters of the name
     EXPECT_EQ(butt.n, 4);
-    EXPECT_EQ(buttons[3].x2 - buttons[3].x1, 8 * 7 + 4 + 2);   // shown " temper"
+    EXPECT_EQ(buttons[3].x2 - buttons[3].x1, 8 * 7 + 4 + 2);  // shown " temper"
     int y = butt.y;
     panel(11, 2, 8);
     EXPECT_EQ(butt.y, y + 4);
@@ -74,7 +73,7 @@ TEST_F(Drawplus, PlusMinusRowAndPanel) {
 TEST_F(Drawplus, AreaTableOverflowIsAnError) {
     EXPECT_EXIT(
         {
-            out = tmpfile();   // not interactive: the error ends the program with its level
+            out = tmpfile();  // not interactive: the error ends the program with its level
             for (int i = 0; i <= butt.max; i++) registerclickarea(0, 0, 1, 1, 'k');
         },
         testing::ExitedWithCode(1), "button k\\[107\\] ofl");
@@ -82,19 +81,19 @@ TEST_F(Drawplus, AreaTableOverflowIsAnError) {
 
 TEST_F(Drawplus, KeyStreamFromTheKeyboard) {
     addkey(0);
-    addkey(72);      // Up
+    addkey(72);  // Up
     addkey('a');
     EXPECT_EQ(mykey(), 200);
     EXPECT_EQ(mykey(), 'a');
     addmykey('z');
     addkey(27);
     EXPECT_EQ(extkey(), 27);
-    EXPECT_EQ(mybufpos, 0);        // escape empties the extra buffer
+    EXPECT_EQ(mybufpos, 0);  // escape empties the extra buffer
     EXPECT_EQ(extrabufptr, 0);
     for (int i = 0; i < 20; i++) addmykey(i);
-    EXPECT_EQ(mybufpos, 16);       // further keys are dropped
+    EXPECT_EQ(mybufpos, 16);  // further keys are dropped
     mouseon = 1;
-    EXPECT_EQ(mykbhit(), 0);       // the first waiting key stays
+    EXPECT_EQ(mykbhit(), 0);  // the first waiting key stays
     EXPECT_EQ(mykey(), 0);
     EXPECT_EQ(mykey(), 1);
     EXPECT_EQ(mybufpos, 14);
@@ -106,8 +105,13 @@ struct FintCase {
     double a, want;
 };
 const FintCase fintCases[] = {
-    {-3.7, -3}, {3.7, 3}, {0.5, 0}, {0, 0}, {255.99, 255}, {65536.5, 65536},
-    {4503599627370495.5, 4503599627370495.0},   // 2^52 - 0.5: beyond any int
+    {-3.7, -3},
+    {3.7, 3},
+    {0.5, 0},
+    {0, 0},
+    {255.99, 255},
+    {65536.5, 65536},
+    {4503599627370495.5, 4503599627370495.0},  // 2^52 - 0.5: beyond any int
     {72057594037927936.0, 72057594037927936.0},
 };
 
@@ -129,8 +133,8 @@ const GridCase gridCases[] = {
     {2, 0, 1, 0.1, 1, "%.1f", 0, 10},
     {20, 0, 2, 0.1, 1, "%.1f", 0, 20},
     {3, 0, 1000, 100, -2, "%g", 0, 10},
-    {3, 1e-6, 3e-6, 1e-7, 7, "%g", 9, 30},     // tiny values: %g; line 9 lies below from
-    {3, 0.37, 0.52, 0.01, 2, "%.2f", 6, 22},   // indexed from a multiple of 10 B (30)
+    {3, 1e-6, 3e-6, 1e-7, 7, "%g", 9, 30},    // tiny values: %g; line 9 lies below from
+    {3, 0.37, 0.52, 0.01, 2, "%.2f", 6, 22},  // indexed from a multiple of 10 B (30)
     {3, -0.37, 0.2, 0.1, 1, "%.1f", -3, 2},
 };
 
@@ -145,9 +149,9 @@ TEST(Grid, StepTable) {
         EXPECT_EQ(g.i1, c.i1) << c.from << ".." << c.to;
     }
     GridStep g;
-    EXPECT_FALSE(gridstep(3, 1, 1, &g));            // empty
-    EXPECT_FALSE(gridstep(3, 2, 1, &g));            // reversed
-    EXPECT_FALSE(gridstep(0, 0, 1, &g));            // no count: the search would not end
+    EXPECT_FALSE(gridstep(3, 1, 1, &g));  // empty
+    EXPECT_FALSE(gridstep(3, 2, 1, &g));  // reversed
+    EXPECT_FALSE(gridstep(0, 0, 1, &g));  // no count: the search would not end
     EXPECT_FALSE(gridstep(3, 0, INFINITY, &g));
     EXPECT_FALSE(gridstep(3, NAN, 1, &g));
 }
@@ -165,7 +169,7 @@ std::vector<std::string> labels(double m, double from, double to) {
 TEST(Grid, Labels) {
     // Indices 0..10 differ by less than 11: every line is labelled.
     EXPECT_EQ(labels(2, 0, 1), (std::vector<std::string>{"0.0", "0.1", "0.2", "0.3", "0.4", "0.5",
-                                                          "0.6", "0.7", "0.8", "0.9", "1.0"}));
+                                                         "0.6", "0.7", "0.8", "0.9", "1.0"}));
     // 0..20: only every fifth.
     EXPECT_EQ(labels(20, 0, 2), (std::vector<std::string>{"0.0", "0.5", "1.0", "1.5", "2.0"}));
     EXPECT_EQ(labels(3, 0, 1000)[1], "100");

@@ -30,13 +30,13 @@ TEST(DrawX11, KeyCodesTable) {
         {XK_Next, "", {0, 81}},
         {XK_End, "", {0, 79}},
         {XK_Insert, "", {0, 82}},
-        {XK_Delete, "\177", {0, 83}},   // Delete is the extended key even though it has a char
+        {XK_Delete, "\177", {0, 83}},  // Delete is the extended key even though it has a char
         {XK_F1, "", {29}},
         {XK_Shift_L, "", {}},
         {XK_Control_R, "", {}},
         {XK_Alt_L, "", {}},
         {XK_a, "a", {'a'}},
-        {XK_c, "\003", {3}},            // Ctrl-C
+        {XK_c, "\003", {3}},  // Ctrl-C
         {XK_Escape, "\033", {27}},
         {XK_Return, "\r", {13}},
     };

@@ -25,8 +25,8 @@ std::string written(void (*writer)(FILE*, const unsigned char*, int, int, int),
 TEST(Dumpscr, PpmPlainAndInverted) {
     const int w = 640, h = 480;
     std::vector<unsigned char> idx((size_t)w * h, 0);
-    idx[1] = 15;                 // a white pixel
-    idx[2] = 12;                 // a red one
+    idx[1] = 15;  // a white pixel
+    idx[2] = 12;  // a red one
     const std::string head = "P6\n640 480\n255\n";
     std::string s = written(writeppm, idx, w, h, 0);
     ASSERT_EQ(s.size(), head.size() + (size_t)w * h * 3);
@@ -54,10 +54,10 @@ TEST(Dumpscr, GrayPostScriptLayout) {
     int lines = 0;
     for (char c : body) lines += c == '\n';
     EXPECT_EQ(lines, 480 * 32);
-    EXPECT_EQ(body.substr(0, 9), "\nfd 00 00");            // white is 253
+    EXPECT_EQ(body.substr(0, 9), "\nfd 00 00");  // white is 253
     EXPECT_EQ(body.size(), (size_t)w * h * 3);
     s = written(writegrayps, idx, w, h, 1);
-    EXPECT_EQ(s.substr(head.size(), 9), "\n02 ff ff");     // inverted: white 02, black ff
+    EXPECT_EQ(s.substr(head.size(), 9), "\n02 ff ff");  // inverted: white 02, black ff
     // the scale keeps the aspect ratio in single precision
     std::vector<unsigned char> small(7 * 3, 0);
     s = written(writegrayps, small, 7, 3, 0);
@@ -69,7 +69,8 @@ TEST(Dumpscr, PixelsToPaletteIndices) {
     const unsigned long pix[] = {5, 9, 7, 15, 99};
     unsigned char idx[5];
     pixelindices(pix, 5, coltab, 16, idx);
-    EXPECT_EQ(std::vector<int>(idx, idx + 5), (std::vector<int>{0, 1, 3, 15, 0}));  // first match; unknown 0
+    EXPECT_EQ(std::vector<int>(idx, idx + 5),
+              (std::vector<int>{0, 1, 3, 15, 0}));  // first match; unknown 0
 }
 
 TEST(Dumpscr, WithoutWindowNothingIsWritten) {
@@ -83,7 +84,7 @@ TEST(Dumpscr, WithoutWindowNothingIsWritten) {
     struct stat st;
     EXPECT_NE(stat(name.c_str(), &st), 0);
     EXPECT_NE(err.find("skipped"), std::string::npos) << err;
-    setenv("PRTSCR", dir, 1);   // a directory is no file name
+    setenv("PRTSCR", dir, 1);  // a directory is no file name
     testing::internal::CaptureStderr();
     DumpScr('p');
     err = testing::internal::GetCapturedStderr();

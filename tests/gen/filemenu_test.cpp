@@ -69,9 +69,9 @@ TEST_F(FileMenu, MaskWithoutExtension) {
     // The last dot is followed by a wildcard: no extension, the answer is returned as typed.
     std::string listing =
         dir + "/a1.img\n" + dir + "/a2.img\n" + dir + "/b.img\n" + dir + "/x;rm -rf y.img\n";
-    EXPECT_EXIT(expectmenu(dir + "/*.im?", "  abc.def  rest\n", "abc.def",
-                           listing + "enter file name : "),
-                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        expectmenu(dir + "/*.im?", "  abc.def  rest\n", "abc.def", listing + "enter file name : "),
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FileMenu, AnswerThatIsAMaskListsAgain) {
@@ -98,7 +98,7 @@ TEST_F(FileMenu, EndOfInputGivesNoName) {
     // Also after a mask answer: the menu gives up instead of asking for ever.
     EXPECT_EXIT(
         expectmenu(dir + "/b*.img", "  \n\nq*", nullptr, dir + "/b.img\n" + prompt + prompt),
-                ::testing::ExitedWithCode(0), "no file matches");
+        ::testing::ExitedWithCode(0), "no file matches");
 }
 
 TEST_F(FileMenu, AnswerIsBoundedTo127Characters) {
@@ -107,7 +107,7 @@ TEST_F(FileMenu, AnswerIsBoundedTo127Characters) {
     std::string cut = std::string(123, 'n') + ".img";  // 127 characters with the extension
     EXPECT_EXIT(
         expectmenu(dir + "/b*.img", longword + "\n", cut.c_str(), dir + "/b.img\n" + prompt),
-                ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0), "");
     std::string plain(127, 'n');
     EXPECT_EXIT(expectmenu("/nonexistent/*", longword + "\n", plain.c_str(), "enter file name : "),
                 ::testing::ExitedWithCode(0), "no file matches /nonexistent/\\*");

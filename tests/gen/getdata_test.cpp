@@ -15,6 +15,7 @@ namespace {
 // The caller's variables, in the order in which they are offered.
 double T, p, x, a, v[3], w[2];
 int key;
+int n;  // a variable with a range: 0..1000
 
 double element(const double* e, int n) {
     return _Id.index >= 0 && _Id.index < n ? e[_Id.index] : 0;
@@ -30,6 +31,7 @@ void entry() {
             if (_GetCmp("x", x)) x = _Id.val;
             if (_GetCmp("a", a)) a = _Id.val;
             if (_GetCmp("key", key)) key = _IdInt();
+            if (_GetCmpIn("n", n, 0, 1000)) n = _IdInt();
             if (_GetVecCmp("v", "", 3, element(v, 3))) v[_Id.index] = _Id.val;
             if (_GetVecCmp("w", ".y", 2, element(w, 2))) w[_Id.index] = _Id.val;
             _CheckData();
@@ -38,7 +40,7 @@ void entry() {
 }
 
 void reset() {
-    T = 300, p = 1, x = 0.5, a = 2, key = 0;
+    T = 300, p = 1, x = 0.5, a = 2, key = 0, n = 0;
     v[0] = v[1] = v[2] = 0;
     w[0] = w[1] = 0;
     strcpy(_Id.fmt, " = %-16.9g");
@@ -285,6 +287,17 @@ TEST(GetDataDeathTest, BatchReportsEnd) {
         {"v[3]=1;", 'd', "v:3 ERROR data:index"},
         {"v[-1]=1;", 'd', "v:-1 ERROR data:index"},
         {"v[99999999999999999999]=1;", 'd', "ERROR data:index"},
+        // the report names the offending text
+        {"Tt=1;", 'd', "for help\\): Tt \\*\\*\\*"},
+        {"x=(1+2;", 'd', "for help\\): \\(1\\+2;"},
+        // a value that is no finite number, or outside its range, is refused by name
+        {"x=1/0;", 1, "x=inf refused \\(not a finite number\\); x stays 0.5"},
+        {"T=0/0;", 1, "T=-?nan refused \\(not a finite number\\); T stays 300"},
+        {"x+=1/0;", 1, "x=inf refused"},
+        {"v[1]=0/0;", 1, "v=-?nan refused"},
+        {"n=1001;", 1, "n=1001 refused \\(outside 0..1000\\); n stays 0"},
+        {"n=-1;", 1, "n=-1 refused"},
+        {"n=0/0;", 1, "n=-?nan refused"},
     };
     for (const auto& c : cases) {
         EXPECT_EXIT(
@@ -309,6 +322,8 @@ TEST(GetDataDeathTest, ResumedReportsLeaveStateIntact) {
         {std::string(300, 'y') + "\nr\nx=5;\n", 5},  // the whole long line is dropped
         {"?%s x=9\nr\nx=6;\n", 6},                  // the rest of the line is dropped
         {"?%9.4fabcdefgh x=7;\nr\n", 7},            // too long: the line goes on
+        {"x=1/0\ni\n;", 0.5},                      // refused: the old value stays
+        {"x=0/0 x=x+1\ni\n;", 1.5},                // and the calculator keeps it too
     };
     for (const auto& c : cases) {
         EXPECT_EXIT(
@@ -321,7 +336,7 @@ TEST(GetDataDeathTest, ResumedReportsLeaveStateIntact) {
                 fprintf(stderr, "x=%g\n", x);
                 exit(ok ? 0 : 3);
             },
-            ::testing::ExitedWithCode(0), "execution resumed|ERROR")
+            ::testing::ExitedWithCode(0), "\\(a\\)bort")  // the menu was asked
             << c.input;
     }
     // End of input at the terminal: the report's menu meets it too and the run ends.
@@ -384,6 +399,35 @@ TEST(GetDataDeathTest, EndlessLinesEndTheRun) {
             entry();
         },
         ::testing::ExitedWithCode('d'), "line too long");
+}
+
+// At a terminal the standard error and the console output are one screen: a report of data
+// entry appears there once.
+TEST(GetDataDeathTest, ReportShownOnceAtTheTerminal) {
+    for (const char* input : {"Tt=1\nr\n;", "x=1/0\ni\n;"}) {
+        EXPECT_EXIT(
+            {
+                reset();
+                feedstdin(input);
+                FILE* screen = tmpfile();
+                fflush(stdout);
+                int saved = dup(2);
+                dup2(fileno(screen), 1);
+                dup2(fileno(screen), 2);
+                entry();
+                fflush(stdout);
+                fflush(stderr);
+                dup2(saved, 2);
+                std::string s = readall(screen);
+                size_t n1 = s.find(input[0] == 'T' ? "ERROR data:bad identifier" : "refused");
+                size_t n2 = s.find(input[0] == 'T' ? "ERROR data:bad identifier" : "refused",
+                                   n1 + 1);
+                fprintf(stderr, "%s", s.c_str());
+                exit(n1 != std::string::npos && n2 == std::string::npos ? 0 : 3);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << input;
+    }
 }
 
 // The listing of ?? names every variable in the caller's order, wrapped before column 80.

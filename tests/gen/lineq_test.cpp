@@ -22,7 +22,8 @@ struct System {
             for (auto& v : r) v = *it++;
         finish();
     }
-    explicit System(int size) : n(size), a(size, std::vector<double>(size)), b(size), sol(size, -77) {}
+    explicit System(int size)
+        : n(size), a(size, std::vector<double>(size)), b(size), sol(size, -77) {}
     void finish() {
         a0 = a;
         b0 = b;

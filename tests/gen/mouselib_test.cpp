@@ -10,14 +10,13 @@ namespace {
 struct MapCase {
     const char* text;
     int changed;
-    int left, right, middle;   // map[1], map[2], map[4] afterwards
+    int left, right, middle;  // map[1], map[2], map[4] afterwards
 };
 const MapCase mapCases[] = {
-    {"123", 1, 1, 2, 4},
-    {"321", 1, 2, 1, 4},   // left and right swapped
-    {"132", 1, 1, 4, 2},   // X button 3 serves as middle, X button 2 as right
-    {"12", 0, 1, 2, 4},    // too short
-    {"112", 0, 1, 2, 4},   // not a permutation
+    {"123", 1, 1, 2, 4}, {"321", 1, 2, 1, 4},  // left and right swapped
+    {"132", 1, 1, 4, 2},                       // X button 3 serves as middle, X button 2 as right
+    {"12", 0, 1, 2, 4},                        // too short
+    {"112", 0, 1, 2, 4},                       // not a permutation
     {"124", 0, 1, 2, 4},
 };
 
@@ -37,13 +36,13 @@ TEST(Mouselib, MapTable) {
 TEST(Mouselib, GetButtonFollowsTheMap) {
     int saved[8];
     std::copy(Map, Map + 8, saved);
-    dosmouse = {0, 0, 0, 1, 0};    // X button 3 held
+    dosmouse = {0, 0, 0, 1, 0};  // X button 3 held
     EXPECT_EQ(getButton(1), 1);
     EXPECT_EQ(getButton(2), 0);
     EXPECT_EQ(getButton(4), 1);
-    EXPECT_EQ(getButton(3), 0);    // no single button
+    EXPECT_EQ(getButton(3), 0);  // no single button
     mousemap("321", Map);
-    EXPECT_EQ(getButton(1), 0);    // the left button is now X button 3
+    EXPECT_EQ(getButton(1), 0);  // the left button is now X button 3
     EXPECT_EQ(getButton(2), 1);
     std::copy(saved, saved + 8, Map);
     dosmouse = {0, 0, 0, 0, 0};

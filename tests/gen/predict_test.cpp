@@ -106,7 +106,8 @@ TEST(Predict, StackNests) {
 
 TEST(Predict, ElevenPointersAccepted) {
     double v[11] = {0};
-    pred_begin(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], nullptr);
+    pred_begin(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10],
+               nullptr);
     predict(0);
     predict(0);
     for (int i = 0; i < 11; i++) v[i] = i + 1;

@@ -11,7 +11,6 @@
 
 #include "capture.h"
 
-
 // Number of occurrences of what in text.
 inline int occurrences(const std::string& text, const std::string& what) {
     int n = 0;

@@ -210,9 +210,10 @@ TEST_F(Cubic, VolumeAtOrBelowCoVolumeJumps) {
         setconst();
         double b = minimumV(1, 0.3);
         for (double V : {b, 0.5 * b, -1.0}) {
-            EXPECT_EQ(jumpmessage([&] { P(V, 1, 0.3); }), "V<b in P") << V;
+            std::string module;
+            EXPECT_EQ(jumpmessage([&] { P(V, 1, 0.3); }, &module), "V<b in P") << V;
+            EXPECT_EQ(module, "cubic");
             EXPECT_EQ(jumpmessage([&] { A(V, 1, 0.3); }), "V<b in A") << V;
-            EXPECT_STREQ(jmpinfo.file, "cubic");
         }
         EXPECT_EQ(jumpmessage([&] { P(b * 1.0000001, 1, 0.3); }), "");
     }

@@ -18,37 +18,26 @@
 
 namespace modeltest {
 
-// The defaults of every variable the model reads.
+// Every user variable at its default, the model of the given kind ready to evaluate.
 inline void resetmodel(int eos = 1, int rule = 1) {
-    a1 = a2 = aX = s1 = s2 = epsX = 1;
+    setdefaults();
     body1 = eos;
     body2 = rule;
     realprec = machprec();
-    prec = 7;
-    eps = 2.3;
-    order = 4;
-    ipred = 0.8;
-    roots = 2;
-    allv = 0;
-    pn = 4;
-    maxpack = 1;
-    sort = 1;
     sortg = 0;
-    msglev = 23;
-    I = {0, 0, 0, 0, 0};
     setconst();
     setEps();
 }
 
-
-
-// The message of the long jump that f makes, or "" when it returns.
+// The message of the long jump that f makes, or "" when it returns; *module receives the
+// reporting module.
 template <class F>
-std::string jumpmessage(F f) {
+std::string jumpmessage(F f, std::string* module = nullptr) {
     try {
         f();
-    } catch (const JumpError&) {
-        return jmpinfo.text;
+    } catch (const JumpError& e) {
+        if (module) *module = e.file;
+        return e.text;
     }
     return "";
 }

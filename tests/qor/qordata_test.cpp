@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <unistd.h>
 
 #include "capture.h"
 #include "gen/ground.h"
@@ -14,6 +16,16 @@
 #include "qor/qorsys.h"
 
 namespace {
+
+// Makes text the standard input (through a file of its own: test programs run side by side).
+void feedstdin(const std::string& text) {
+    char name[] = "/tmp/qordataXXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0 || write(fd, text.data(), text.size()) != (ssize_t)text.size()) exit(9);
+    close(fd);
+    if (!freopen(name, "r", stdin)) exit(9);
+    remove(name);
+}
 
 // Runs one data entry on text in batch use and returns what it printed.
 std::string enter(const char* text) {
@@ -31,6 +43,7 @@ std::string display() { return written([] { PutData(); }); }
 class VariableTable : public ::testing::Test {
   protected:
     void SetUp() override {
+        setdefaults();
         realprec = machprec();
         setparms();
         prec = 7 * realprec;
@@ -73,6 +86,7 @@ TEST_F(VariableTable, WarningsInformAndCorrect) {
         {"aspect=1e-5;", "aspect=1e-05 is suspicious"},
         {"q=2000;", "q=2000 is suspicious"},
         {"qq=-2000;", "qq=-2000 is suspicious"},
+        {"eps=1e-300*1e-300;", "eps=0: replaced by "},
         {"predlevel=12;", "too slow with predlevel=12"},
         {"pexp=200;", "pexp=200 is suspicious"},
     };
@@ -120,10 +134,7 @@ TEST(VariableTableDeathTest, ErrorsEndBatchOrCorrect) {
     // Interactive: the error is ignored and the corrected value stays.
     EXPECT_EXIT(
         {
-            FILE* f = fopen("/tmp/qor_getdata_in", "w");
-            fputs("maxit=-3 roots=5 tvp=2;\ni\ni\ni\n", f);
-            fclose(f);
-            if (!freopen("/tmp/qor_getdata_in", "r", stdin)) exit(9);
+            feedstdin("maxit=-3 roots=5 tvp=2;\ni\ni\ni\n");
             in = stdin;
             out = stdout;
             realprec = machprec();
@@ -134,6 +145,55 @@ TEST(VariableTableDeathTest, ErrorsEndBatchOrCorrect) {
             exit(0);
         },
         ::testing::ExitedWithCode(0), "maxit=25 roots=2 tvp=1");
+}
+
+namespace {
+
+// Offers every variable of the table values that are no finite number, and every int
+// variable values that would overflow what it sizes or counts, at a terminal (each report is
+// ignored and data entry goes on). Ends the process: 0 when each was refused by name and the
+// old value stayed.
+[[noreturn]] void offerbadvalues() {
+    setdefaults();
+    realprec = machprec();
+    prec = 7 * realprec;
+    eps = 1e-6;
+    FILE* screen = tmpfile();
+    std::string bad;
+    for (const VarField& u : uservars) {
+        std::vector<std::string> values = {"0/0", "1/0", "-1/0"};
+        if (u.i) values.insert(values.end(), {"3e9", "-3e9", "1e300"});
+        for (const std::string& v : values) {
+            std::string input = std::string(u.name) + "=" + v + "\ni\n;";
+            feedstdin(input);
+            fflush(stdout);
+            if (ftruncate(fileno(screen), 0) != 0) exit(9);
+            rewind(screen);
+            dup2(fileno(screen), 1);
+            in = stdin;
+            out = stdout;
+            double before = varvalue(u);
+            GetData();
+            fflush(stdout);
+            std::string want = std::string(u.name) + " stays";
+            if (varvalue(u) != before || contents(screen).find(want) == std::string::npos)
+                bad += std::string(u.name) + "=" + v + " ";
+        }
+    }
+    fprintf(stderr, "not refused: %s\n", bad.c_str());
+    exit(bad.empty() ? 0 : 3);
+}
+
+}  // namespace
+
+TEST(VariableTableDeathTest, RefusesNonFiniteAndHugeValues) {
+    EXPECT_EXIT(offerbadvalues(), ::testing::ExitedWithCode(0), "not refused: \n");
+}
+
+// The values that issue reports ended a batch run before they could do harm.
+TEST(VariableTableDeathTest, NonFiniteEndsBatch) {
+    for (const char* text : {"eps=0/0;", "ref.p=0/0;", "key=1/0;", "gr=-3e9;"})
+        EXPECT_EXIT(enter(text), ::testing::ExitedWithCode(1), "refused") << text;
 }
 
 TEST_F(VariableTable, StatusDisplay) {

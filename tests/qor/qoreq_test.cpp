@@ -368,11 +368,14 @@ TEST_F(Eq, CriticalPointsMeetTheAnalyticConditions) {
                 EXPECT_EQ(count(out, "UNSTABLE"), 0) << what;
                 double eT = std::fabs(TT / (double)T - 1), ep = std::fabs(pp / (double)p - 1);
                 double ex = std::fabs(xx - c.x);
-                // Measured: order 4 up to 1e-8 in T and p and 4e-6 in x; order 2 up to 5e-6
-                // in T and p and 1.5e-5 in x (the error of the numerical d3G/dx3).
-                EXPECT_LT(eT, 5e-5) << what;
-                EXPECT_LT(ep, 5e-5) << what;
-                EXPECT_LT(ex, 2e-4) << what;
+                // The point is off by the truncation error of the numerical d3G/dx3, which
+                // falls with the order: measured order 4 up to 1.2e-8 in T and p and 4e-6 in
+                // x, order 2 up to 8e-6 in T and p and 1.5e-5 in x. The bounds are four times
+                // the largest measured error of each order.
+                const double tolTp = ord == 4 ? 5e-8 : 4e-5, tolx = ord == 4 ? 2e-5 : 6e-5;
+                EXPECT_LT(eT, tolTp) << what;
+                EXPECT_LT(ep, tolTp) << what;
+                EXPECT_LT(ex, tolx) << what;
                 // The fixed coordinate stays as it was.
                 EXPECT_EQ(ft ? TT : pp, (double)(ft ? T : p)) << what;
                 double* w = worst[ord / 4];

@@ -287,6 +287,21 @@ TEST(GlobDeathTest, ChecksCorrect) {
             globchecks();
         },
         ::testing::ExitedWithCode(1), "deps=0");
+    // NaN fails every check as a value out of range does (a comparison with NaN is false).
+    EXPECT_EXIT(
+        {
+            out = tmpfile();
+            pexp = NAN;
+            globchecks();
+        },
+        ::testing::ExitedWithCode(1), "wrong pexp=-?nan, changed to 1");
+    EXPECT_EXIT(
+        {
+            out = tmpfile();
+            deps2 = NAN;
+            globchecks();
+        },
+        ::testing::ExitedWithCode(1), "deps2=-?nan");
     EXPECT_EXIT(
         {
             feedstdin("i\ni\ni\n");

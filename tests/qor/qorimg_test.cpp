@@ -44,6 +44,7 @@ class Images : public ::testing::Test {
         ASSERT_TRUE(mkdtemp(dir));
         ASSERT_TRUE(getcwd(cwd, sizeof cwd));
         ASSERT_EQ(chdir(dir), 0);
+        setdefaults();
         realprec = machprec();
         prec = 7 * realprec;
         eps = std::pow(prec, 1 / 2.3);
@@ -86,6 +87,63 @@ TEST_F(Images, FieldsAtTheirOffsetsBigEndian) {
     EXPECT_NEAR(field(b, 25), 7, 1e-12);
     EXPECT_EQ(b[0], 0x3F);  // 1.25 = 0x3FF4000000000000, most significant byte first
     EXPECT_EQ(b[1], 0xF4);
+}
+
+// Every field of the table goes through an image and back, wherever the table puts it.
+TEST_F(Images, RoundTripOfEveryTableField) {
+    auto wanted = [](int k, const VarField& f) { return f.i ? 2 - k % 2 : k + 0.25; };
+    for (int k = 0; k < NImageFields; k++) {
+        const VarField& f = imagefields[(size_t)k];
+        if (f.d != &eps && f.d != &prec) setvar(f, wanted(k, f));
+    }
+    write("t.img");
+    std::vector<unsigned char> b = slurp("t.img");
+    ASSERT_EQ(b.size(), 8u * NImageFields);
+    for (int k = 0; k < NImageFields; k++) {
+        const VarField& f = imagefields[(size_t)k];
+        if (f.d == &eps || f.d == &prec) continue;
+        if (!reservedfield(f)) {
+            EXPECT_EQ(field(b, k), wanted(k, f)) << f.name;
+        }
+        setvar(f, 0);
+    }
+    read("t.img");
+    for (int k = 0; k < NImageFields; k++) {
+        const VarField& f = imagefields[(size_t)k];
+        if (f.d != &eps && f.d != &prec && !reservedfield(f)) {
+            EXPECT_EQ(varvalue(f), wanted(k, f)) << f.name;
+        }
+    }
+    setdefaults();
+    setconst();
+}
+
+// A field that no data entry would accept is not taken from an image either: the report
+// names it (and ends a batch run), the variable keeps its value.
+TEST_F(Images, RefusesNonFiniteAndHugeFields) {
+    struct Case {
+        int k;  // field number from 1
+        double v;
+        const char* report;
+    } cases[] = {
+        {30, NAN, "img: T=-?nan out of range"},
+        {38, INFINITY, "img: ref.p=inf out of range"},
+        {48, 3e9, "img: key=3e\\+09 out of range"},
+        {47, -1, "img: nres=-1 out of range"},  // the point counter only counts up
+        {56, -3e9, "img: gr=-3e\\+09 out of range"},
+    };
+    write("c.img");
+    std::vector<unsigned char> good = slurp("c.img");
+    for (const Case& c : cases) {
+        std::vector<unsigned char> b = good;
+        uint64_t u;
+        memcpy(&u, &c.v, 8);
+        for (int i = 7; i >= 0; i--, u >>= 8) b[(size_t)(8 * (c.k - 1) + i)] = (unsigned char)u;
+        FILE* f = fopen("c.img", "wb");
+        fwrite(b.data(), 1, b.size(), f);
+        fclose(f);
+        EXPECT_EXIT(read("c.img"), ::testing::ExitedWithCode(1), c.report) << c.k;
+    }
 }
 
 TEST_F(Images, RoundTripRestoresEveryVariable) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "capture.h"
+#include "modeltest.h"
 #include "gen/ground.h"
 #include "qor/qor.h"
 #include "qor/qorglob.h"
@@ -73,6 +74,7 @@ TEST(Dispatcher, DiagramsAdmitTheirKeys) {
 }
 
 TEST(Dispatcher, CommandKeysRestoreTheKey) {
+    modeltest::resetmodel();  // the defaults: two equal van der Waals species, a = 1, s = 1
     std::string s;
     solve = 2, trace = 22;
     EXPECT_EQ(dispatch(-19, 3, &s), 1);  // exchange solve and trace
@@ -106,6 +108,8 @@ TEST(Dispatcher, CommandKeysRestoreTheKey) {
     EXPECT_EQ(dispatch(10, 2, &s), 0);  // pressure against -dA/dV
     EXPECT_NE(s.find("P=0.29"), std::string::npos) << s;
     EXPECT_NE(s.find("-dA/dV=0.29"), std::string::npos) << s;
-    EXPECT_NEAR(p, 0.2927, 1e-4);
-    x = 0;
+    // Two equal species are one van der Waals fluid with a = 1 and b = pi/6: p is the closed
+    // form T/(V - b) - a/V^2 to rounding.
+    EXPECT_NEAR(p, 1 / (3 - M_PI / 6) - 1.0 / 9, 1e-14);
+    modeltest::resetmodel();
 }

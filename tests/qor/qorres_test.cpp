@@ -384,6 +384,25 @@ TEST_F(Res, ZeroPhaseKeyIsOnePhase) {
     EXPECT_EQ(r.nrho, 1);
 }
 
+// A point with a value that is not a finite number (a zero unit, a NaN parameter) is not
+// written: the report ends a batch run, the file keeps only whole numeric lines.
+TEST_F(Res, NonFiniteValueIsNotWritten) {
+    put(15, 0.3, 1.2);
+    std::string before = res();
+    for (int column : {0, 1, 2}) {
+        EXPECT_EXIT(
+            {
+                if (column == 0) crit.p = 0;  // p shown in a unit of 0
+                if (column == 1) a2 = NAN;    // a model parameter column
+                if (column == 2) x = INFINITY;
+                put(15, 0.3, 1.2);
+            },
+            ::testing::ExitedWithCode(1), "not a finite number")
+            << column;
+        EXPECT_EQ(res(), before);
+    }
+}
+
 // A name longer than its column still gets a dash; the column shows its value with its
 // own format.
 TEST_F(Res, LongLabelKeepsADash) {

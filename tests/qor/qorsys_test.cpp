@@ -156,7 +156,10 @@ TEST_F(HelpFile, PagerFindsTopicsAndPages) {
     std::string file = "@QOR 5.72\nintro line\n@p\nmaxit: the iteration limit\nsee x : y\n"
                        "the value: 3\n@p\nkey=12: a key\n" + std::string(80, 'z') + "\n@p\nlast\n";
     writefile("qor.k99", file);
-    checkhlp("qor");
+    // The file has no list of keys: the warning must not wait for a menu answer (at the end
+    // of the input the menu would end the whole test program).
+    EXPECT_NE(stderrof([] { checkhlp("qor"); }).find("missing or bad list of keys"),
+              std::string::npos);
     int savedansi = ansi;
     ansi = 0;
     removenl = 80;
@@ -193,7 +196,8 @@ TEST_F(HelpFile, PagerFindsTopicsAndPages) {
 
 TEST_F(HelpFile, Highlighting) {
     writefile("qor.k99", "@QOR 5.72\neps: tolerance\nthe value: 3\nsee x : y\n@end\n");
-    checkhlp("qor");
+    EXPECT_NE(stderrof([] { checkhlp("qor"); }).find("missing or bad list of keys"),
+              std::string::npos);
     int savedansi = ansi;
     ansi = 1;
     colorhook = ansicolor;

@@ -50,7 +50,7 @@ TEST_F(OnWindow, PrimitivesDrawInTheirColours) {
     setfillstyle(1, 14);
     bar(20, 20, 29, 24);
     setcolor(11);
-    rectangle(60, 40, 50, 30);   // corners in any order
+    rectangle(60, 40, 50, 30);  // corners in any order
     putpixel(300, 200, 13);
     setcolor(10);
     setlinestyle(1, 0, 1);
@@ -59,7 +59,7 @@ TEST_F(OnWindow, PrimitivesDrawInTheirColours) {
     Shot s = shot();
     ASSERT_EQ(s.w, 640);
     EXPECT_EQ(s.at(10, 10), 12);
-    EXPECT_EQ(s.at(100, 10), 12);   // both end points
+    EXPECT_EQ(s.at(100, 10), 12);  // both end points
     EXPECT_EQ(s.at(55, 10), 12);
     EXPECT_EQ(s.at(55, 11), 0);
     EXPECT_EQ(s.at(101, 10), 0);
@@ -67,7 +67,7 @@ TEST_F(OnWindow, PrimitivesDrawInTheirColours) {
     Box b = inkof(s, 14);
     EXPECT_EQ(b.x1, 20);
     EXPECT_EQ(b.y1, 20);
-    EXPECT_EQ(b.x2, 29);   // corners included
+    EXPECT_EQ(b.x2, 29);  // corners included
     EXPECT_EQ(b.y2, 24);
     EXPECT_EQ(b.n, 10 * 5);
     b = inkof(s, 11);
@@ -75,7 +75,7 @@ TEST_F(OnWindow, PrimitivesDrawInTheirColours) {
     EXPECT_EQ(b.y1, 30);
     EXPECT_EQ(b.x2, 60);
     EXPECT_EQ(b.y2, 40);
-    EXPECT_EQ(s.at(55, 35), 0);   // only the outline
+    EXPECT_EQ(s.at(55, 35), 0);  // only the outline
     EXPECT_EQ(s.at(300, 200), 13);
     // dotted: one pixel on, three off, starting two into the pattern
     std::string dots;
@@ -94,7 +94,7 @@ TEST_F(OnWindow, ColourOutOfRangeIsReportedAndIgnored) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "draw/X11 error: color\n");
     EXPECT_EQ(currentcolor, 12);
-    EXPECT_EQ(shot().at(3, 3), 12);   // drawn in the foreground that stayed
+    EXPECT_EQ(shot().at(3, 3), 12);  // drawn in the foreground that stayed
 }
 
 TEST_F(OnWindow, XorTwiceRestoresThePicture) {
@@ -109,7 +109,7 @@ TEST_F(OnWindow, XorTwiceRestoresThePicture) {
     setfillstyle(1, 9);
     bar(250, 90, 400, 120);
     Shot once = shot();
-    EXPECT_EQ(once.at(150, 20), 12);    // on the background xor draws the colour itself
+    EXPECT_EQ(once.at(150, 20), 12);  // on the background xor draws the colour itself
     EXPECT_EQ(once.at(390, 95), 9);
     line(150, 20, 350, 180);
     bar(250, 90, 400, 120);
@@ -128,8 +128,8 @@ TEST_F(OnWindow, TextMetrics) {
     EXPECT_LE(b.x2, 75);
     EXPECT_GE(b.y1, 8);
     EXPECT_LE(b.y2, 16);
-    EXPECT_EQ(b.y1, 8);     // capitals start in the top row
-    EXPECT_EQ(b.y2, 14);    // and stand on row 6
+    EXPECT_EQ(b.y1, 8);   // capitals start in the top row
+    EXPECT_EQ(b.y2, 14);  // and stand on row 6
     clearviewport();
     // centred both ways at size 2: x - (4n-1)s, y - 3s
     settextstyle(0, 0, 2);
@@ -138,9 +138,9 @@ TEST_F(OnWindow, TextMetrics) {
     settextstyle(0, 0, 1);
     settextjustify(0, 2);
     b = inkof(shot(), 14);
-    EXPECT_EQ(b.x1, 320 - 14);          // 'A' has ink in its first column
+    EXPECT_EQ(b.x1, 320 - 14);  // 'A' has ink in its first column
     EXPECT_EQ(b.y1, 240 - 6);
-    EXPECT_EQ(b.y2, 240 - 6 + 13);      // 7 rows, doubled
+    EXPECT_EQ(b.y2, 240 - 6 + 13);  // 7 rows, doubled
     EXPECT_EQ(b.x2, 320 - 14 + 16 + 13);
 }
 
@@ -159,16 +159,16 @@ TEST_F(OnWindow, Markers) {
     pointsize = 4;
     point(200, 100, 'o');
     Shot s = shot();
-    EXPECT_EQ(inkof(s, 9).n, discpixels(2));                    // 0.75 * 4 - 1
-    EXPECT_EQ(inkof(s, 12).n, discpixels(4) - discpixels(2));   // the border
+    EXPECT_EQ(inkof(s, 9).n, discpixels(2));                   // 0.75 * 4 - 1
+    EXPECT_EQ(inkof(s, 12).n, discpixels(4) - discpixels(2));  // the border
     Box b = inkof(s, 12);
     EXPECT_EQ(b.x1, 197);
     EXPECT_EQ(b.x2, 203);
     clearviewport();
-    point(200, 100, 'O');   // case does not matter
+    point(200, 100, 'O');  // case does not matter
     EXPECT_EQ(shot().rgb, s.rgb);
     clearviewport();
-    point(200, 100, 239);   // solid
+    point(200, 100, 239);  // solid
     s = shot();
     EXPECT_EQ(inkof(s, 12).n, discpixels(4));
     EXPECT_EQ(inkof(s, 9).n, 0);
@@ -196,7 +196,7 @@ TEST_F(OnWindow, KeyPressesBecomeKeyCodes) {
     xtest::type({"Up", "F1", "a", "ctrl+c", "Delete", "Escape"});
     ASSERT_TRUE(xtest::waitkeys(8));
     std::vector<int> got(keybuf, keybuf + keybufptr);
-    EXPECT_EQ(got, (std::vector<int>{0, 72, 29, 'a', 3, 0, 83, 27}));   // Shift adds nothing
+    EXPECT_EQ(got, (std::vector<int>{0, 72, 29, 'a', 3, 0, 83, 27}));  // Shift adds nothing
     keybufptr = 0;
     xtest::type({"Shift_L", "Control_L"});
     usleep(200000);
@@ -227,16 +227,16 @@ TEST_F(OnWindow, CloseMarksInactiveAndStartRedrawsWithoutStrayKeys) {
     closegraph();
     EXPECT_EQ(keybufptr, 0);
     Shot s = shot();
-    EXPECT_EQ(s.at(5, 5), 12);                // the notice
-    EXPECT_EQ(s.at(0, 300), 12);              // the frame
+    EXPECT_EQ(s.at(5, 5), 12);    // the notice
+    EXPECT_EQ(s.at(0, 300), 12);  // the frame
     EXPECT_EQ(s.at(1, 300), 12);
     EXPECT_EQ(s.at(2, 300), 0);
-    EXPECT_GT(inkof(s, 14).n, 0);             // " WINDOW INACTIVE"
+    EXPECT_GT(inkof(s, 14).n, 0);  // " WINDOW INACTIVE"
     EXPECT_LE(inkof(s, 14).x2, 75);
     EXPECT_EQ(startgraph(9), 9);
     xtest::settle();
     EXPECT_EQ(keybufptr, 0);
-    EXPECT_EQ(inkof(shot(), 12).n, 0);        // cleared
+    EXPECT_EQ(inkof(shot(), 12).n, 0);  // cleared
 }
 
 TEST_F(OnWindow, DumpKeysChooseFormatAndInversion) {
@@ -256,16 +256,16 @@ TEST_F(OnWindow, DumpKeysChooseFormatAndInversion) {
     DumpScr('M');
     std::string t = read();
     ASSERT_EQ(t.size(), 15 + 640 * 480 * 3u);
-    EXPECT_EQ(t.substr(15, 3), std::string(3, '\0'));       // white turns black
-    EXPECT_EQ(t.substr(15 + 640 * 3, 3), "\xff\xff\xff");   // the background white
+    EXPECT_EQ(t.substr(15, 3), std::string(3, '\0'));      // white turns black
+    EXPECT_EQ(t.substr(15 + 640 * 3, 3), "\xff\xff\xff");  // the background white
     DumpScr('P');
-    DumpScr('p');                                          // the second is plain again
+    DumpScr('p');  // the second is plain again
     t = read();
     size_t data = t.find("image\n");
     ASSERT_NE(data, std::string::npos);
     EXPECT_NE(t.find("translate 640.00 480 scale"), std::string::npos);
     EXPECT_EQ(t.substr(data + 6, 5), "fd fd");
-    EXPECT_EQ(t.substr(data + 5 + 640 * 3, 3), "\n00");   // second row: background
+    EXPECT_EQ(t.substr(data + 5 + 640 * 3, 3), "\n00");  // second row: background
     unsetenv("PRTSCR");
     remove(name);
 }
@@ -276,12 +276,12 @@ TEST_F(OnWindow, MouseButtonsThroughTheMap) {
     EXPECT_EQ(getMouseX(), 30);
     EXPECT_EQ(getMouseY(), 40);
     EXPECT_EQ(getButton(1), 1);
-    EXPECT_EQ(getButton(2), 0);   // right is X button 3
+    EXPECT_EQ(getButton(2), 0);  // right is X button 3
     int saved[8];
     std::copy(Map, Map + 8, saved);
     setenv("MOUSEMAP", "321", 1);
     doMouse();
-    EXPECT_EQ(getButton(1), 0);   // now the left
+    EXPECT_EQ(getButton(1), 0);  // now the left
     xtest::run({"xdotool", "mouseup", "3"});
     xtest::settle();
     EXPECT_EQ(getButton(1), 1);
@@ -306,8 +306,8 @@ TEST_F(OnWindow, IdlePollingSleeps) {
         if (s < 0.1) early++;
         if (s > 0.4) late++;
     }
-    EXPECT_GT(early, 10);   // spinning while the user may still act
-    EXPECT_LT(late, 3);     // then asleep until the key came
+    EXPECT_GT(early, 10);  // spinning while the user may still act
+    EXPECT_LT(late, 3);    // then asleep until the key came
     EXPECT_EQ(getch(), 'b');
     waitpid(typist, nullptr, 0);
     worktime0 = saved;

@@ -64,8 +64,8 @@ inline std::string startserver() {
         dup2(null, 2);
         char num[16];
         snprintf(num, sizeof num, "%d", fd[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", num, "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", (char*)nullptr);
+        execlp("Xvfb", "Xvfb", "-displayfd", num, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               (char*)nullptr);
         _exit(127);
     }
     close(fd[1]);
@@ -152,8 +152,9 @@ struct Shot {
     // the palette index of a pixel, by its dump colour
     int at(int x, int y) const {
         static const unsigned char pal[16][3] = {
-            {0, 0, 0},    {0, 0, 127},   {0, 127, 0},  {0, 127, 127}, {127, 0, 0}, {127, 0, 127},
-            {127, 63, 0}, {150, 150, 150}, {80, 80, 80}, {0, 0, 255},  {0, 255, 0}, {0, 255, 255},
+            {0, 0, 0},    {0, 0, 127},   {0, 127, 0},   {0, 127, 127},
+            {127, 0, 0},  {127, 0, 127}, {127, 63, 0},  {150, 150, 150},
+            {80, 80, 80}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
             {255, 0, 0},  {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
         const unsigned char* p = &rgb[3 * ((size_t)y * w + x)];
         for (int k = 0; k < 16; k++)
@@ -173,8 +174,8 @@ inline Shot shot() {
     unsetenv("PRTSCR");
     Shot s;
     FILE* f = fopen(name, "rb");
-    if (f && fscanf(f, "P6 %d %d 255", &s.w, &s.h) == 2 && fgetc(f) == '\n' && s.w > 0 &&
-        s.h > 0 && s.w <= 4096 && s.h <= 4096) {
+    if (f && fscanf(f, "P6 %d %d 255", &s.w, &s.h) == 2 && fgetc(f) == '\n' && s.w > 0 && s.h > 0 &&
+        s.w <= 4096 && s.h <= 4096) {
         s.rgb.resize((size_t)s.w * s.h * 3);
         if (fread(s.rgb.data(), 1, s.rgb.size(), f) != s.rgb.size()) s.rgb.clear(), s.w = s.h = 0;
     }
@@ -187,14 +188,18 @@ inline Shot shot() {
 
 // Each test starts from a cleared window with nothing waiting.
 class OnWindow : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!xtest::server().empty()) GTEST_SKIP() << xtest::server();
-        worktime0 = 1e9;   // never idle: polling loops of the tests must not fall asleep
+        worktime0 = 1e9;  // never idle: polling loops of the tests must not fall asleep
         setwritemode(0);
         setlinestyle(0, 0, 1);
         clearviewport();
         xtest::settle();
-        keybufptr = 0;
+        // nothing left by an earlier test: keys of either layer, clicks, the idle clock
+        keybufptr = extrabufptr = 0;
+        mouseclicks = 0;
+        refreshtimer = 0;
+        ti = ti0 = 0;
     }
 };

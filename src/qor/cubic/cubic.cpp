@@ -7,10 +7,6 @@
 #include "gen/ground.h"
 #include "qor/qorsys.h"
 
-double a1 = 1, a2 = 1, aX = 1;
-double s1 = 1, s2 = 1;
-double epsX = 1;
-int body1 = 1, body2 = 1;
 double eps1 = 0, eps2 = 0, sX = 1, axes1 = 1, axes2 = 1;
 const char* bodyinfo[2] = {"van der Waals", "linear"};
 

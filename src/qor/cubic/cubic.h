@@ -2,16 +2,14 @@
 // for the co-volume. Helmholtz energy and pressure of the binary mixture, in model units with
 // Boltzmann's constant 1.
 #pragma once
+#include "qor/qorvars.h"
 
 #include <cmath>
 
-// ---- Model parameters (user variables; after any change setconst() runs before evaluation) --
-extern double a1, a2;    // attraction parameters of species 1 and 2
-extern double aX;        // cross-attraction factor
-extern double s1, s2;    // molecular diameters of species 1 and 2
-extern double epsX;      // cross co-volume factor of the quadratic mixing rules
-extern int body1;        // equation of state: 1 van der Waals, 2 Redlich-Kwong
-extern int body2;        // co-volume mixing rule: 1 linear, 2 quadr/aritm, 3 additive diam, 4 quadr/geom
+// The model parameters a1, a2, aX, s1, s2, epsX, body1 (equation of state: 1 van der Waals, 2
+// Redlich-Kwong) and body2 (co-volume mixing rule: 1 linear, 2 quadr/aritm, 3 additive diam,
+// 4 quadr/geom) are user variables (qor/qorvars.inc); after any change setconst() runs before
+// the next evaluation.
 extern double eps1, eps2, sX, axes1, axes2;  // further parameters: kept, solvable, unused here
 extern const char* bodyinfo[2];              // names of the equation of state and mixing rule
 
