@@ -44,9 +44,9 @@ await() {
 }
 cp "$src/examples/vdw_typeI.img" sys.img
 
-# Key 100 with a plot file of two billion points: the first SIGINT stops the loop, the second
-# ends the run (status 0), although the next key 100 has started meanwhile.
-printf 'key=100 n=2000000000;\nkey=100;\nkey=-99;\n' >sys.get
+# Key 100 with plot files of a million points, again and again: the first SIGINT stops the
+# loop, the second ends the run (status 0), although the next key 100 has started meanwhile.
+{ echo 'key=100 n=1000000;'; for i in $(seq 40); do echo 'key=100;'; done; echo 'key=-99;'; } >sys.get
 "$qor" -s-1 sys 2>err.log &
 pid=$!
 await gnu "rho"

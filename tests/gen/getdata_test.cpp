@@ -389,7 +389,8 @@ TEST(GetDataDeathTest, EndlessLinesEndTheRun) {
             ::testing::ExitedWithCode('d'), "ERROR data:line too long")
             << (c.file ? c.file : c.text.substr(0, 8).c_str());
     }
-    // At the terminal, an endless stream cannot answer the menu either: the run ends.
+    // At the terminal, an endless stream cannot answer the menu either: the run ends. The
+    // report goes to the console, the menu's question to the standard error.
     EXPECT_EXIT(
         {
             reset();
@@ -398,7 +399,7 @@ TEST(GetDataDeathTest, EndlessLinesEndTheRun) {
             out = stdout;
             entry();
         },
-        ::testing::ExitedWithCode('d'), "line too long");
+        ::testing::ExitedWithCode('d'), "select:");
 }
 
 // At a terminal the standard error and the console output are one screen: a report of data
