@@ -14,7 +14,7 @@
 
 namespace {
 
-const double x0 = 0.99, T0 = 0.5661344216, p0 = 0.1338561673; // a critical point
+const double x0 = 0.99, T0 = 0.5661344216, p0 = 0.1338561673;  // a critical point
 
 void model(int ord) {
     realprec = machprec();
@@ -101,6 +101,6 @@ void BM_CriticalLine100(benchmark::State& state) {
 }
 BENCHMARK(BM_CriticalLine100)->Arg(-1)->Arg(4)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

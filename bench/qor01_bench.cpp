@@ -30,7 +30,7 @@ void FirstPicture(benchmark::State& state) {
     state.SetLabel(key ? "dG/dx" : "G");
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(FirstPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

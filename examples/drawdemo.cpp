@@ -11,12 +11,12 @@
 namespace {
 
 const double xinit0 = 0, xinit1 = 10, ylo = -1.6, yhi = 2.6;
-double xlo = xinit0, xhi = xinit1;   // the x range shown
-int gridmode = 1;        // 0 none, 1 grey, 2 bright (makegrid's modes)
-int markers = 1;         // markers on the parabola
-int shape = 0;           // index into shapes
+double xlo = xinit0, xhi = xinit1;  // the x range shown
+int gridmode = 1;                   // 0 none, 1 grey, 2 bright (makegrid's modes)
+int markers = 1;                    // markers on the parabola
+int shape = 0;                      // index into shapes
 const char shapes[] = "osd^v+x*";
-const char* info = "";   // one line in the status box
+const char* info = "";  // one line in the status box
 
 struct Curve {
     const char* name;
@@ -134,7 +134,7 @@ void screen() {
     buttnl();
     createbutton("@@dump", 0);
     buttnl();
-    createcolbutton("\xCB \x11 ", 0, 11);    // the keys of Left and Right: 203, 205
+    createcolbutton("\xCB \x11 ", 0, 11);  // the keys of Left and Right: 203, 205
     createcolbutton("\xCD \x10 ", 50, 11);
     // bottom bar: a wheel that drags the range
     butt.x = 2;
@@ -170,7 +170,7 @@ void help() {
     };
     int y = 30;
     for (const char* l : lines) outtextxy(112, y += 18, l);
-    butt.first = butt.n;   // only keys count now
+    butt.first = butt.n;  // only keys count now
     registerclickarea(0, 0, x_xsize - 1, x_ysize - 1, ' ');
 }
 
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "drawdemo: cannot start graphics, writing the curves as text\n");
         return textmode();
     }
-    Imworking(0);   // nothing to do between events: sleep on them at once
+    Imworking(0);  // nothing to do between events: sleep on them at once
     drawplus(40, 16, 1);
     info = "@m: dump";
     screen();
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
         int k = mykey();
         printf("key %d\n", k);
         fflush(stdout);
-        if (butt.first > 0 && k != '@') {   // leaving the help screen
+        if (butt.first > 0 && k != '@') {  // leaving the help screen
             screen();
             continue;
         }
@@ -247,20 +247,50 @@ int main(int argc, char** argv) {
         case 27:
         case 'q':
         case 3: closegraph(); return 0;
-        case KEY_REDRAW:
-            screen();
+        case KEY_REDRAW: screen(); break;
+        case '+':
+            zoom(0.618);
+            plot();
             break;
-        case '+': zoom(0.618); plot(); break;
-        case '-': zoom(1 / 0.618); plot(); break;
-        case 203: case ',': pan(-0.1); plot(); break;
-        case 205: case '.': pan(0.1); plot(); break;
-        case 5: pan(-butt.wheel); butt.wheel = 0; plot(); break;
-        case 'g': gridmode = (gridmode + 1) % 3; plot(); break;
-        case 'm': markers = !markers; plot(); break;
-        case 's': shape = (shape + 1) % 8; plot(); break;
-        case 'i': xlo = xinit0; xhi = xinit1; plot(); break;
+        case '-':
+            zoom(1 / 0.618);
+            plot();
+            break;
+        case 203:
+        case ',':
+            pan(-0.1);
+            plot();
+            break;
+        case 205:
+        case '.':
+            pan(0.1);
+            plot();
+            break;
+        case 5:
+            pan(-butt.wheel);
+            butt.wheel = 0;
+            plot();
+            break;
+        case 'g':
+            gridmode = (gridmode + 1) % 3;
+            plot();
+            break;
+        case 'm':
+            markers = !markers;
+            plot();
+            break;
+        case 's':
+            shape = (shape + 1) % 8;
+            plot();
+            break;
+        case 'i':
+            xlo = xinit0;
+            xhi = xinit1;
+            plot();
+            break;
         case 'r': screen(); break;
-        case 'h': case '?': help(); break;
+        case 'h':
+        case '?': help(); break;
         case '@': {
             const char* was = info;
             status("dump:mMpPsf?");
@@ -277,7 +307,7 @@ int main(int argc, char** argv) {
             } else {
                 DumpScr(kind);
             }
-            printf("key %d\n", kind);   // logged once the file is complete
+            printf("key %d\n", kind);  // logged once the file is complete
             fflush(stdout);
             break;
         }

@@ -16,8 +16,8 @@ const int namelen = 60;  // name buffer, terminating zero included
 const char prefix = (char)0x80;  // high bit: a prefix operator (unary sign or function)
 const char sqrtcode = 'q';       // sqrt has a code of its own: its first letter is sin's
 
-const char* const funcs[] = {"sin", "cos",  "tan",  "asin", "acos", "atan", "log", "ln", "dlog",
-                             "exp", "sqrt", "fac",  "fact", "pi",   "PI",   "abs", "int"};
+const char* const funcs[] = {"sin", "cos",  "tan", "asin", "acos", "atan", "log", "ln", "dlog",
+                             "exp", "sqrt", "fac", "fact", "pi",   "PI",   "abs", "int"};
 
 bool isletter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isdigit_(char c) { return c >= '0' && c <= '9'; }

@@ -36,20 +36,15 @@ const Stencil* find(const Stencil (&table)[N], int k, int order) {
 // den h^k, with the powers of h formed as everywhere else in the program.
 double scale(const Stencil& s, double h) {
     switch (s.k) {
-    case 1:
-        return s.den * h;
-    case 2:
-        return s.den * h * h;
-    case 3:
-        return s.den * cub(h);
-    case 4:
-        return s.den * pow4(h);
-    default:
-        return s.den * pow5(h);
+    case 1: return s.den * h;
+    case 2: return s.den * h * h;
+    case 3: return s.den * cub(h);
+    case 4: return s.den * pow4(h);
+    default: return s.den * pow5(h);
     }
 }
 
-} // namespace
+}  // namespace
 
 const Stencil* centralStencil(int k, int order) { return find(central, k, order); }
 const Stencil* onesidedStencil(int k, int order) { return find(onesided, k, order); }

@@ -3,12 +3,12 @@
 
 // The k-th derivative at x as sum_j w[j] f(x + (first + j) h) / (den h^k).
 struct Stencil {
-    int k;       // order of the derivative
-    int order;   // order of the error in h
-    int first;   // offset of the first point: -m for a central formula, 0 for a one-sided
-    int n;       // number of points
-    double den;  // common denominator of the weights
-    double w[9]; // integer weights, from offset first upwards
+    int k;        // order of the derivative
+    int order;    // order of the error in h
+    int first;    // offset of the first point: -m for a central formula, 0 for a one-sided
+    int n;        // number of points
+    double den;   // common denominator of the weights
+    double w[9];  // integer weights, from offset first upwards
 };
 
 // Central formulas: k = 1..5, order 2 or 4. One-sided (from x upwards): k = 1 of order 2, 3

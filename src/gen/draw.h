@@ -91,9 +91,9 @@ void delay(int n);         // busy pause of 1000 n iterations
 // window), ".svg" and ".pdf" (vector shapes, text as text). The file is written under a
 // temporary name beside it and renamed when complete, so no half picture is ever left.
 int startfile(const char* name, int w, int h);  // 0, or -1 with the reason in filedrawerror
-int endfile();                 // writes the picture: 0, or -1 (nothing left behind)
-void abortfile();              // drops the picture; nothing is written
-int fileactive();              // 1 while a picture file is open
+int endfile();                             // writes the picture: 0, or -1 (nothing left behind)
+void abortfile();                          // drops the picture; nothing is written
+int fileactive();                          // 1 while a picture file is open
 const char* fileformat(const char* name);  // "png", "svg", "pdf" by the extension, or null
 extern char filedrawerror[300];            // why the last startfile or endfile failed
 // The file of a vector dump of the screen chosen by the key after "@": 's' SVG, 'f' PDF, named

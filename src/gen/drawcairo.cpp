@@ -29,18 +29,18 @@ namespace {
 enum Kind { NONE, PNG, SVG, PDF };
 
 // The colours of the screen dump: a picture file looks like the dump of the window.
-const unsigned char rgb[16][3] = {
-    {0, 0, 0},     {0, 0, 127},   {0, 127, 0},     {0, 127, 127}, {127, 0, 0},   {127, 0, 127},
-    {127, 63, 0},  {150, 150, 150}, {80, 80, 80},  {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
-    {255, 0, 0},   {255, 0, 255}, {255, 255, 0},   {255, 255, 255}};
+const unsigned char rgb[16][3] = {{0, 0, 0},    {0, 0, 127},   {0, 127, 0},   {0, 127, 127},
+                                  {127, 0, 0},  {127, 0, 127}, {127, 63, 0},  {150, 150, 150},
+                                  {80, 80, 80}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+                                  {255, 0, 0},  {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
 
 Kind kind = NONE;
 std::string target, tmpname;
 int W = 0, H = 0;
 int savedw = 0, savedh = 0;
-int dashed = 0;                  // 1: on-off dashes of 1 and 3 pixels
-std::vector<unsigned char> idx;  // PNG: the colour index of every pixel
-std::string svg;                 // SVG: the elements drawn so far
+int dashed = 0;                      // 1: on-off dashes of 1 and 3 pixels
+std::vector<unsigned char> idx;      // PNG: the colour index of every pixel
+std::string svg;                     // SVG: the elements drawn so far
 cairo_surface_t* surface = nullptr;  // PDF
 cairo_t* cr = nullptr;
 
@@ -67,7 +67,8 @@ void add(const char* format, ...) {
 // The colour as "#rrggbb", made once for each of the 16.
 const char* hexc(int c) {
     static char text[16][8];
-    if (!text[c][0]) snprintf(text[c], sizeof text[c], "#%02x%02x%02x", rgb[c][0], rgb[c][1], rgb[c][2]);
+    if (!text[c][0])
+        snprintf(text[c], sizeof text[c], "#%02x%02x%02x", rgb[c][0], rgb[c][1], rgb[c][2]);
     return text[c];
 }
 struct Hex {
@@ -76,7 +77,9 @@ struct Hex {
 };
 Hex hex(int c) { return Hex{hexc(c)}; }
 
-void source(int c) { cairo_set_source_rgb(cr, rgb[c][0] / 255., rgb[c][1] / 255., rgb[c][2] / 255.); }
+void source(int c) {
+    cairo_set_source_rgb(cr, rgb[c][0] / 255., rgb[c][1] / 255., rgb[c][2] / 255.);
+}
 
 // ---- PNG: the pixels ---------------------------------------------------------------------
 
@@ -121,7 +124,8 @@ bool writepng(const char* name) {
     cairo_surface_mark_dirty(s);
     cairo_status_t st = cairo_surface_write_to_png(s, name);
     cairo_surface_destroy(s);
-    if (st != CAIRO_STATUS_SUCCESS) fail("cannot write \"%s\": %s", target.c_str(), cairo_status_to_string(st));
+    if (st != CAIRO_STATUS_SUCCESS)
+        fail("cannot write \"%s\": %s", target.c_str(), cairo_status_to_string(st));
     return st == CAIRO_STATUS_SUCCESS;
 }
 
@@ -154,8 +158,8 @@ void vline(int x1, int y1, int x2, int y2, int c) {
             hex(c).c_str());
     } else if (kind == SVG) {
         // Pixel centres; the square caps cover the end pixels as the window's lines do.
-        add("<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\"%s/>\n", x1 + 0.5,
-            y1 + 0.5, x2 + 0.5, y2 + 0.5, hex(c).c_str(),
+        add("<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\"%s/>\n", x1 + 0.5, y1 + 0.5,
+            x2 + 0.5, y2 + 0.5, hex(c).c_str(),
             dashed ? " stroke-dasharray=\"1 3\" stroke-dashoffset=\"2\"" : "");
     } else if (pixel) {
         source(c);
@@ -179,7 +183,8 @@ void vbar(int x1, int y1, int x2, int y2, int c, bool filled) {
             add("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", x1, y1,
                 x2 - x1 + 1, y2 - y1 + 1, hex(c).c_str());
         else
-            add("<rect x=\"%g\" y=\"%g\" width=\"%d\" height=\"%d\" fill=\"none\" stroke=\"%s\"/>\n",
+            add("<rect x=\"%g\" y=\"%g\" width=\"%d\" height=\"%d\" fill=\"none\" "
+                "stroke=\"%s\"/>\n",
                 x1 + 0.5, y1 + 0.5, x2 - x1, y2 - y1, hex(c).c_str());
         return;
     }
@@ -199,14 +204,22 @@ void vshape(int shape, double cx, double cy, double r, int c) {
     double pts[4][2];
     int n = 0;
     switch (shape) {
-    case 's': n = 4, pts[0][0] = cx - r, pts[0][1] = cy - r, pts[1][0] = cx + r, pts[1][1] = cy - r,
-              pts[2][0] = cx + r, pts[2][1] = cy + r, pts[3][0] = cx - r, pts[3][1] = cy + r; break;
-    case 'd': n = 4, pts[0][0] = cx, pts[0][1] = cy - r, pts[1][0] = cx + r, pts[1][1] = cy,
-              pts[2][0] = cx, pts[2][1] = cy + r, pts[3][0] = cx - r, pts[3][1] = cy; break;
-    case '^': n = 3, pts[0][0] = cx, pts[0][1] = cy - r, pts[1][0] = cx + 0.866 * r,
-              pts[1][1] = cy + r / 2, pts[2][0] = cx - 0.866 * r, pts[2][1] = cy + r / 2; break;
-    case 'v': n = 3, pts[0][0] = cx, pts[0][1] = cy + r, pts[1][0] = cx + 0.866 * r,
-              pts[1][1] = cy - r / 2, pts[2][0] = cx - 0.866 * r, pts[2][1] = cy - r / 2; break;
+    case 's':
+        n = 4, pts[0][0] = cx - r, pts[0][1] = cy - r, pts[1][0] = cx + r, pts[1][1] = cy - r,
+        pts[2][0] = cx + r, pts[2][1] = cy + r, pts[3][0] = cx - r, pts[3][1] = cy + r;
+        break;
+    case 'd':
+        n = 4, pts[0][0] = cx, pts[0][1] = cy - r, pts[1][0] = cx + r, pts[1][1] = cy,
+        pts[2][0] = cx, pts[2][1] = cy + r, pts[3][0] = cx - r, pts[3][1] = cy;
+        break;
+    case '^':
+        n = 3, pts[0][0] = cx, pts[0][1] = cy - r, pts[1][0] = cx + 0.866 * r,
+        pts[1][1] = cy + r / 2, pts[2][0] = cx - 0.866 * r, pts[2][1] = cy + r / 2;
+        break;
+    case 'v':
+        n = 3, pts[0][0] = cx, pts[0][1] = cy + r, pts[1][0] = cx + 0.866 * r,
+        pts[1][1] = cy - r / 2, pts[2][0] = cx - 0.866 * r, pts[2][1] = cy - r / 2;
+        break;
     default: break;
     }
     if (kind == SVG) {
@@ -233,8 +246,8 @@ void vshape(int shape, double cx, double cy, double r, int c) {
 
 void vstroke(double x1, double y1, double x2, double y2, int c) {
     if (kind == SVG) {
-        add("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\"/>\n", x1, y1,
-            x2, y2, hex(c).c_str());
+        add("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\"/>\n", x1, y1, x2,
+            y2, hex(c).c_str());
         return;
     }
     source(c);
@@ -332,7 +345,8 @@ int startfile(const char* name, int w, int h) {
             "width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n"
             "<g shape-rendering=\"crispEdges\" stroke-width=\"1\" stroke-linecap=\"square\">\n",
             W, H, W, H);
-        add("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", W, H, hex(0).c_str());
+        add("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", W, H,
+            hex(0).c_str());
     }
     if (kind == PDF) {
         surface = cairo_pdf_surface_create(tmpname.c_str(), W, H);
@@ -402,7 +416,8 @@ void fileclear() {
     if (kind == SVG) {
         size_t body = svg.find("<rect x=\"0\" y=\"0\"");
         if (body != std::string::npos) svg.resize(body);
-        add("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", W, H, hex(0).c_str());
+        add("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", W, H,
+            hex(0).c_str());
     }
     if (kind == PDF) {
         source(0);
@@ -488,7 +503,8 @@ int filetext(int x, int y, const char* text) {
         svg += "</text>\n";
         return 1;
     }
-    cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 10);
     cairo_text_extents_t ext;
     cairo_text_extents(cr, "M", &ext);

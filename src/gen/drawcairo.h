@@ -4,7 +4,7 @@
 #pragma once
 
 void fileclear();
-void filelinestyle(int style);                      // 0 solid, else dashed
+void filelinestyle(int style);  // 0 solid, else dashed
 void fileline(int x1, int y1, int x2, int y2, int c);
 void filebar(int x1, int y1, int x2, int y2, int c);
 void filerectangle(int x1, int y1, int x2, int y2, int c);

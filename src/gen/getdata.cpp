@@ -12,7 +12,7 @@
 static char zero[1] = {0};  // the empty text of _Id.id and _Id.suffix
 
 IdState _Id = {" = %-16.9g", {0, 0}, 1.0, 0, nullptr, 0.0, _Id.line, zero, nullptr,
-               zero, 0, 0, 0, 1, 0, 0, 0};
+               zero,         0,      0,   0, 1,       0,   0,        0};
 const char* _putformat = "%11s=%-13.6g ";
 
 namespace {
@@ -314,8 +314,8 @@ int _GetId() {
     _Id.op = 0;
     if (end == p) {
         char message[120];
-        snprintf(message, sizeof message,
-                 "data:bad number or expression (\"?\" for help): %.60s", p);
+        snprintf(message, sizeof message, "data:bad number or expression (\"?\" for help): %.60s",
+                 p);
         rejected();
         extError(message, "ground", __LINE__);
         return 0;
@@ -343,8 +343,8 @@ static bool acceptable(const char* name, double v, double lo, double hi) {
     if (std::isfinite(val) && val >= lo && val <= hi) return true;
     _Id.val = v;
     if (std::isfinite(val))
-        MYERROR(1, "ground", "%s=%g refused (outside %g..%g); %s stays %g", name, val, lo, hi,
-                name, v);
+        MYERROR(1, "ground", "%s=%g refused (outside %g..%g); %s stays %g", name, val, lo, hi, name,
+                v);
     else
         MYERROR(1, "ground", "%s=%g refused (not a finite number); %s stays %g", name, val, name,
                 v);

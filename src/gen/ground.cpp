@@ -333,7 +333,9 @@ void myError(const char* format, ...) {
     }
     for (int asked = 1;; asked++) {
         fprintf(stderr, "*** select:  (a)bort  (e)xit%s%s\n",
-                level == 0 ? "  (c)ontinue" : level == 1 ? "  (i)gnore" : "",
+                level == 0   ? "  (c)ontinue"
+                : level == 1 ? "  (i)gnore"
+                             : "",
                 S.size >= 2 ? "  (s)croll" : "");
         int c = menuanswer();
         if (c == EOF) {

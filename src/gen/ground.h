@@ -30,9 +30,9 @@ int prt_(const char* format, ...) GEN_PRINTF(1, 2);
 int prt(const char* format, ...) GEN_PRINTF(1, 2);
 int vprt_(const char* format, va_list args);
 int vprt(const char* format, va_list args);
-void putline(int c, int n);     // c repeated |n| times, then a newline if n > 0
-void header(const char* title); // a title between two rules; "" repeats the upper rule
-char* strend(char* text);       // the terminating zero byte of text
+void putline(int c, int n);      // c repeated |n| times, then a newline if n > 0
+void header(const char* title);  // a title between two rules; "" repeats the upper rule
+char* strend(char* text);        // the terminating zero byte of text
 const char* strend(const char* text);
 
 // Console colour (PC text colours 0-15): forwarded to colorhook, which the program installs.
@@ -54,8 +54,8 @@ void myError(const char* format, ...) GEN_PRINTF(1, 2);
 void extError(const char* message, const char* module, int line);
 
 // Fill myErrorInfo and report in one statement: MYERROR(1, "qorfunc", "EOS failed").
-#define MYERROR(lev, module, ...)                                                              \
-    (myErrorInfo.level = (lev), myErrorInfo.file = (module), myErrorInfo.line = __LINE__,     \
+#define MYERROR(lev, module, ...)                                                                  \
+    (myErrorInfo.level = (lev), myErrorInfo.file = (module), myErrorInfo.line = __LINE__,          \
      myError(__VA_ARGS__))
 
 // Ends the program: closes out (and whatever registered itself with atexit) first. A listing
@@ -72,10 +72,10 @@ extern void (*exithook)(int status);
 // ---- Interrupts ----------------------------------------------------------------------------
 // The signal handler only sets flags; the dialogue (sigdialog, installed by the program) runs
 // at the next safe point, which is every testsig() and every read of data entry.
-extern volatile std::sig_atomic_t sig;         // nonzero: long iterations stop early
+extern volatile std::sig_atomic_t sig;       // nonzero: long iterations stop early
 extern volatile std::sig_atomic_t sigasked;  // signal number of an interrupt not yet handled
-extern void (*sigdialog)(int signum);          // runs the interrupt dialogue
-int testsig();                                 // handle a pending interrupt, then return sig
+extern void (*sigdialog)(int signum);        // runs the interrupt dialogue
+int testsig();                               // handle a pending interrupt, then return sig
 // getc that retries after an interrupted read and runs the interrupt dialogue meanwhile
 int readchar(FILE* f);
 // fgets with the same behaviour; null at end of input
@@ -113,23 +113,23 @@ struct IdNode {
     char* name;    // its name (owned)
 };
 struct IdState {
-    char fmt[16];      // " = " and the conversion with which a shown value is printed
-    char line[128];    // the current input line, ended by two zero bytes
-    double angle;      // factor of the calculator's trigonometric functions (1: radians)
-    int first;         // registration pass of a data entry
-    IdNode* list;      // registered identifiers with their values
-    double val;        // value of the current statement; between statements the last value
-    char* pos;         // parse position in line
-    char* id;          // identifier of the current statement, or the empty text
-    char* bracket;     // position of the '[' of an indexed identifier, or null
-    char* suffix;      // text after the ']' of an indexed identifier, or the empty text
-    int index;         // index of an indexed identifier
-    int mode;          // 0 silent, 1 print the value, 2 list all identifiers
-    int op;            // 0 none, 1 show, else the character of a compound assignment
-    int echo;          // 0 off, 1 copy input, 2 on
-    int end;           // 1 when the last statement stopped at ';'
-    int found;         // 1 once the current statement has been consumed
-    int col;           // output column while listing identifiers
+    char fmt[16];    // " = " and the conversion with which a shown value is printed
+    char line[128];  // the current input line, ended by two zero bytes
+    double angle;    // factor of the calculator's trigonometric functions (1: radians)
+    int first;       // registration pass of a data entry
+    IdNode* list;    // registered identifiers with their values
+    double val;      // value of the current statement; between statements the last value
+    char* pos;       // parse position in line
+    char* id;        // identifier of the current statement, or the empty text
+    char* bracket;   // position of the '[' of an indexed identifier, or null
+    char* suffix;    // text after the ']' of an indexed identifier, or the empty text
+    int index;       // index of an indexed identifier
+    int mode;        // 0 silent, 1 print the value, 2 list all identifiers
+    int op;          // 0 none, 1 show, else the character of a compound assignment
+    int echo;        // 0 off, 1 copy input, 2 on
+    int end;         // 1 when the last statement stopped at ';'
+    int found;       // 1 once the current statement has been consumed
+    int col;         // output column while listing identifiers
 };
 extern IdState _Id;
 extern const char* _putformat;  // "%11s=%-13.6g ": a variable printed as name and value

@@ -16,16 +16,16 @@
 
 namespace {
 
-bool editing = false;     // LineEditStart succeeded
-std::string pending;      // the rest of the last edited line, with its line end
-size_t next = 0;          // the next character of pending to be read
+bool editing = false;  // LineEditStart succeeded
+std::string pending;   // the rest of the last edited line, with its line end
+size_t next = 0;       // the next character of pending to be read
 
 #ifdef GEN_HAVE_READLINE
-std::string histfile;     // where the history is kept, or empty
-const int histmax = 1000; // lines kept in the history file
+std::string histfile;      // where the history is kept, or empty
+const int histmax = 1000;  // lines kept in the history file
 
-bool gotline = false;     // the line handler has run
-char* edited = nullptr;   // the line it received (null: end of input), owned
+bool gotline = false;    // the line handler has run
+char* edited = nullptr;  // the line it received (null: end of input), owned
 
 void online(char* line) {
     gotline = true;
@@ -103,9 +103,9 @@ bool LineEditStart(const char* historyfile) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
     rl_instream = stdin;
     rl_outstream = stdout;
-    rl_catch_signals = 0;        // interrupts go to the program's own handler and dialogue
+    rl_catch_signals = 0;  // interrupts go to the program's own handler and dialogue
     rl_catch_sigwinch = 1;
-    rl_change_environment = 0;   // LINES and COLUMNS stay as the user set them
+    rl_change_environment = 0;  // LINES and COLUMNS stay as the user set them
     rl_readline_name = "qor";
     // Pasted lines are read as typed lines, and the output carries no mode switches.
     rl_variable_bind("enable-bracketed-paste", "off");

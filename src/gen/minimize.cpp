@@ -13,10 +13,10 @@ double minrnd = 0;
 
 namespace {
 
-double& h = minstep;    // the step, by its short name
-double difh;            // difference step of the gradient in the current minimize call
-int sN;                 // number of variables of the current call
-MinFunc sff;            // objective of the current call
+double& h = minstep;  // the step, by its short name
+double difh;          // difference step of the gradient in the current minimize call
+int sN;               // number of variables of the current call
+MinFunc sff;          // objective of the current call
 double& rnd = minrnd;
 const int maxruns = 100;  // repeated runs of one Minimize call at most
 
@@ -156,12 +156,12 @@ double minimize(int n, double* x, MinFunc U, double dh, int nsd, int ncg) {
     sff = U;
     double* X;
     if (n < 1 || !work(&X, 7 * (size_t)n)) return U(x);
-    double* F = X + n;   // force at X
-    double* Xt = F + n;  // trial point
-    double* Ft = Xt + n; // force there
-    double* D = Ft + n;  // search direction
-    double* G = D + n;   // previous force
-    double* H = G + n;   // conjugate direction
+    double* F = X + n;    // force at X
+    double* Xt = F + n;   // trial point
+    double* Ft = Xt + n;  // force there
+    double* D = Ft + n;   // search direction
+    double* G = D + n;    // previous force
+    double* H = G + n;    // conjugate direction
     copy(X, x);
     double U0 = Upot(X, F);
     prt(_putformat, "U0", U0);

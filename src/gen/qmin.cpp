@@ -35,14 +35,14 @@ int amoeba(int n, double* x, MinFunc U, double eps, int steps, double* fbest) {
     const int nv = n + 1;
     double* blk;
     if (!work(&blk, (size_t)nv * n + nv + 6 * (size_t)n)) return -1;
-    double* F = blk;                // vertex values
-    double* P = F + nv;             // vertices, n doubles each
-    double* c = P + (size_t)nv * n; // centroid of all vertices but the worst
-    double* R = c + n;              // reflected point
-    double* W = R + n;              // worst vertex (working copy)
-    double* B = W + n;              // best vertex
-    double* T = B + n;              // expansion, contraction or push point
-    double* s = T + n;              // sum of all vertices
+    double* F = blk;                 // vertex values
+    double* P = F + nv;              // vertices, n doubles each
+    double* c = P + (size_t)nv * n;  // centroid of all vertices but the worst
+    double* R = c + n;               // reflected point
+    double* W = R + n;               // worst vertex (working copy)
+    double* B = W + n;               // best vertex
+    double* T = B + n;               // expansion, contraction or push point
+    double* s = T + n;               // sum of all vertices
     auto vert = [&](int k) { return P + (size_t)k * n; };
     auto take = [&](int k, const double* v, double fv) {
         std::memcpy(vert(k), v, n * sizeof(double));
@@ -145,14 +145,14 @@ int amoeba(int n, double* x, MinFunc U, double eps, int steps, double* fbest) {
 namespace {
 
 // State of the current NRminimize call.
-double* nb;      // negative gradient
-double* ng;      // search direction
-double* nxmin;   // best point seen
-double* ny;      // evaluation point
-double* nsx;     // the caller's point
-double nfxmin;   // best value seen
-int nsize;       // bytes of one vector
-MinFunc nU;      // the objective
+double* nb;     // negative gradient
+double* ng;     // search direction
+double* nxmin;  // best point seen
+double* ny;     // evaluation point
+double* nsx;    // the caller's point
+double nfxmin;  // best value seen
+int nsize;      // bytes of one vector
+MinFunc nU;     // the objective
 
 // U at ny; every improvement on the best value is kept, so no evaluation is wasted.
 double nreval() {
@@ -276,7 +276,8 @@ double qmin_end(double* xnew, bracket t[3], int flag) {
     bool vertex = false;
     if (D > 0) {
         v = x1 + (f0 * (x2 - x1) * (x2 - x1) + f1 * (x0 - x2) * ((x2 - x1) - (x1 - x0)) -
-                  f2 * (x1 - x0) * (x1 - x0)) / (2 * D);
+                  f2 * (x1 - x0) * (x1 - x0)) /
+                     (2 * D);
         vertex = 2 * x0 - x2 <= v && v <= 2 * x2 - x0;
     }
     if (vertex) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-char search[32];   // the last search string, kept across calls
+char search[32];  // the last search string, kept across calls
 int searchlen = 0;
 
 // Lines of the captured text end at characters with codes 1 to 26.
@@ -197,7 +197,10 @@ void scroll() {
         case 'u': pg.up(Pager::lines() - 2 > 0 ? Pager::lines() - 2 : 1); break;
         case 't':
         case 'g': pg.up(S.len); break;
-        case 'e': prtc('\n'); pg.down(S.len); break;
+        case 'e':
+            prtc('\n');
+            pg.down(S.len);
+            break;
         case 'b':
         case 'G': pg.down(S.len); break;
         case 'L': {

@@ -25,7 +25,8 @@ struct Point {
 int planes(Solve2Func f, Solve2Func g, double x0, double y0, const Box& box, double dx, double dy,
            long lim, bool trace, double* rx, double* ry) {
     const double e2 = dx * dx + dy * dy;
-    Point A = {x0 + 8 * dx, y0, 0, 0}, B = {x0, y0 + 8 * dy, 0, 0}, N = {x0 - 3 * dx, y0 - 3 * dy, 0, 0};
+    Point A = {x0 + 8 * dx, y0, 0, 0}, B = {x0, y0 + 8 * dy, 0, 0},
+          N = {x0 - 3 * dx, y0 - 3 * dy, 0, 0};
     A.f = f(A.x, A.y);
     A.g = g(A.x, A.y);
     B.f = f(B.x, B.y);
@@ -102,8 +103,8 @@ double secantstep(double v, double vp, double s, double* k, bool* havek, long i,
 // Nested secants: the inner iteration moves x to solve inner = 0 at fixed y, the outer one
 // moves y to solve outer = 0. With exchanged set the inner function is the caller's g, so the
 // caller's f (the outer function) is evaluated before it at every inner point.
-int nested(Solve2Func inner, Solve2Func outer, bool exchanged, double x0, double y0,
-           const Box& box, double dx, double dy, long lim, bool trace, double* rx, double* ry) {
+int nested(Solve2Func inner, Solve2Func outer, bool exchanged, double x0, double y0, const Box& box,
+           double dx, double dy, long lim, bool trace, double* rx, double* ry) {
     double x = x0, y = y0 + dy;
     double sy = 2 * dy, wp = 0, K = 0;
     bool haveK = false;

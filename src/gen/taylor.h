@@ -7,8 +7,8 @@
 #include <cmath>
 
 struct Taylor {
-    static constexpr int N = 6; // value and five derivatives
-    double c[N];                // c[k] = f^(k)(t0) / k!
+    static constexpr int N = 6;  // value and five derivatives
+    double c[N];                 // c[k] = f^(k)(t0) / k!
 
     // A constant.
     constexpr Taylor(double v = 0) : c{v, 0, 0, 0, 0, 0} {}

@@ -47,7 +47,7 @@ int lastkey = 0;
 GrStat grstat = {0, 0, 0};
 
 // Command-line state.
-static int iscr = 100;            // scroll-back size in KiB; negative selects batch mode
+static int iscr = 100;               // scroll-back size in KiB; negative selects batch mode
 static const char* imgfn = nullptr;  // the system name: stem of the image and batch files
 static bool ansiset = false;         // -a was given: colours as asked, terminal or not
 
@@ -222,8 +222,9 @@ static void startsteps(int argc, char** argv) {
         if (strpbrk(name, "?*")) open = fmenu(name, graphics_mode);
         errno = 0;
         img = open ? fopen(open, "rb") : nullptr;
-        if (!img) MYERROR(1, "qor", "open %s: %s", open ? open : name,
-                          errno ? strerror(errno) : "none chosen");
+        if (!img)
+            MYERROR(1, "qor", "open %s: %s", open ? open : name,
+                    errno ? strerror(errno) : "none chosen");
         myfree(&name);
     }
 

@@ -15,7 +15,7 @@ struct TpV {
 };
 
 // ---- User variables: declared by their table (qor/qorvars.h) ------------------------------
-extern TpV ref;          // reference point of the reduced units (fields in the table)
+extern TpV ref;  // reference point of the reduced units (fields in the table)
 
 // ---- State beside the user variables -------------------------------------------------------
 extern double vs[5];     // volume roots of the last computed point; vs[0] is the guess V
@@ -44,19 +44,19 @@ struct State6 {
 struct GlobState {
     double trace, solve;
 };
-extern State6 old;          // the state saved before each computation
-extern State6 pr;           // the previous point of a traced line
-extern GlobState oldgl;     // traced and solved parameter before each computation
-extern GlobState prgl;      // the same at the previous point of a global line
-extern int failed;          // failures since the last recovery
-extern int keybackto01;     // explorer key to return to, or NoKeyBack
+extern State6 old;                // the state saved before each computation
+extern State6 pr;                 // the previous point of a traced line
+extern GlobState oldgl;           // traced and solved parameter before each computation
+extern GlobState prgl;            // the same at the previous point of a global line
+extern int failed;                // failures since the last recovery
+extern int keybackto01;           // explorer key to return to, or NoKeyBack
 constexpr int NoKeyBack = -4321;  // keybackto01: the explorer chose no key
-extern int nfollow;         // points of the followed line; 0 none, <0 unlimited
-extern int ifollow;         // index of the current point of the followed line
-extern double oldq, oldqq;  // the user's step saved while a line is followed
-extern int oldpred, oldres; // the user's pred and res saved while a line is followed
-extern char qor01info[40];  // status text of the explorer: a colour byte, then the text
-extern int lastkey;         // the explorer's last key (kept in images)
+extern int nfollow;               // points of the followed line; 0 none, <0 unlimited
+extern int ifollow;               // index of the current point of the followed line
+extern double oldq, oldqq;        // the user's step saved while a line is followed
+extern int oldpred, oldres;       // the user's pred and res saved while a line is followed
+extern char qor01info[40];        // status text of the explorer: a colour byte, then the text
+extern int lastkey;               // the explorer's last key (kept in images)
 
 // The drawing state of the explorer and the viewer (kept in images).
 struct GrStat {
@@ -69,12 +69,12 @@ extern GrStat grstat;
 // Where the columns of a data line go: T, p, x, the four parameter columns, y, z, w. A null
 // target reads the value and drops it.
 enum { RESTARGETS = 10, RESLINEMAX = 4095 };
-extern FILE* resf;       // the res-file while it is read
-extern int rescomment;   // 1: comment or empty lines came before the data line just read
+extern FILE* resf;      // the res-file while it is read
+extern int rescomment;  // 1: comment or empty lines came before the data line just read
 
-int beginreadres(double* targets[RESTARGETS]);  // 0: open and usable; 1 after a report
+int beginreadres(double* targets[RESTARGETS]);         // 0: open and usable; 1 after a report
 int readresline(int* k, double* targets[RESTARGETS]);  // nx of the line read, -1 at the end
-void endreadres();       // closes the res-file
+void endreadres();                                     // closes the res-file
 void rewindres();        // back to the first line, with the first column header in force
 const char* nexttok();   // the next token of the current line, or null
 void readres(int flag);  // keys -3 (0: the state only) and -33 (1: the model parameters too)
@@ -83,12 +83,12 @@ int qorptred();          // key -55: the viewer with T and p in the units of the
 int qorptredfile(const char* name, int w, int h);
 
 // ---- Procedures ----------------------------------------------------------------------------
-void GetData();             // one data entry over all user variables, then the checks
-void checkindices();        // root indices and history length kept within their ranges
-void PutData();             // the status display
+void GetData();       // one data entry over all user variables, then the checks
+void checkindices();  // root indices and history length kept within their ranges
+void PutData();       // the status display
 const char* diagraminfo(int flag);
 void prtparm(FILE* stream);
-int SwitchKey();            // -1 failed, 0 point computed, 1 data entry, 2 dispatch again
+int SwitchKey();  // -1 failed, 0 point computed, 1 data entry, 2 dispatch again
 void predictpTx(double r);
 // Advances a traced line by one step (with its ramp and T/p switching) and predicts the next
 // point. Returns false after a failed prediction (the failure is already counted).

@@ -30,14 +30,14 @@ Picture01 pic = {0, 0, 1, 0, 1, 0, 1, 0.5, 1.0, 0, 1};
 
 namespace {
 
-double* P01 = &p; // the pressure and temperature the explorer works at
+double* P01 = &p;  // the pressure and temperature the explorer works at
 double* T01 = &T;
-int suppresstangent = 0;   // keys waiting: tangents are not recomputed
-char oldch[8] = "       "; // the last seven hot keys
-double hderiv = 1e-5;      // relative step of the explorer's own central difference
-const int MAXAREAS = 100;  // click areas: the key menu needs more than the panels
-const int MAXN = 10000;    // most intervals of a curve
-bool rememberrange = true; // the next computed range is the one Enter and leaving restore
+int suppresstangent = 0;    // keys waiting: tangents are not recomputed
+char oldch[8] = "       ";  // the last seven hot keys
+double hderiv = 1e-5;       // relative step of the explorer's own central difference
+const int MAXAREAS = 100;   // click areas: the key menu needs more than the panels
+const int MAXN = 10000;     // most intervals of a curve
+bool rememberrange = true;  // the next computed range is the one Enter and leaving restore
 
 // What the tangent of a marker was drawn from, so that xor drawing can erase it.
 struct TangentLine {
@@ -48,14 +48,10 @@ TangentLine tangents[4];
 
 int letterindex(int letter) {
     switch (letter) {
-    case 'x':
-        return 0;
-    case 'y':
-        return 1;
-    case 'z':
-        return 2;
-    default:
-        return 3;
+    case 'x': return 0;
+    case 'y': return 1;
+    case 'z': return 2;
+    default: return 3;
     }
 }
 
@@ -74,10 +70,10 @@ void plotpoint(double s, double v) {
     point(s, v, 239);
 }
 
-} // namespace
+}  // namespace
 
 int keywaiting() {
-    Imworking(-1); // kbhit must not sleep on the event queue: the explorer waits itself
+    Imworking(-1);  // kbhit must not sleep on the event queue: the explorer waits itself
     return mouseon ? mykbhit() : kbhit();
 }
 
@@ -91,14 +87,10 @@ int waitkey() {
 
 int* Iaddr(int letter) {
     switch (letter) {
-    case 'x':
-        return &I.x;
-    case 'y':
-        return &I.y;
-    case 'z':
-        return &I.z;
-    default:
-        return &I.w;
+    case 'x': return &I.x;
+    case 'y': return &I.y;
+    case 'z': return &I.z;
+    default: return &I.w;
     }
 }
 
@@ -163,7 +155,7 @@ void writepoint(FILE* gnu, int i, double s, const double* v, int m, double first
     if (sort != 1) fputc('\n', gnu);
 }
 
-} // namespace
+}  // namespace
 
 int computecurve(double* vals, unsigned char* nroots, FILE* gnu) {
     refreshtoggles();
@@ -173,7 +165,7 @@ int computecurve(double* vals, unsigned char* nroots, FILE* gnu) {
         pic.rx1 = x1;
         rememberrange = false;
     }
-    if (!(grstat.step >= 1)) grstat.step = 1.001; // also a step that is not a number
+    if (!(grstat.step >= 1)) grstat.step = 1.001;  // also a step that is not a number
     if (grstat.step > 1000) grstat.step = 1000;
     pushhistory(0);
     sortg = 1;
@@ -293,7 +285,7 @@ void drawhotkey(int k) {
 }
 
 void xyzline(double a, int letter, int again) {
-    double tol = 1e-9 * (x1 - x0); // a range end shown after rounding noise of zooming
+    double tol = 1e-9 * (x1 - x0);  // a range end shown after rounding noise of zooming
     bool inside = a >= x0 - tol && a <= x1 + tol && std::isfinite(a);
     if (!inside) {
         if (drawlevel == 0) {
@@ -441,7 +433,7 @@ void rubberband(bool* recompute) {
     rectangle(sx, sy, ex, ey);
     bool label = false;
     for (int guard = 0; guard < 1000000 && windowopen(); guard++) {
-        if (getButton(1)) break; // released
+        if (getButton(1)) break;  // released
         int mx = getMouseX(), my = getMouseY();
         if (mx != ex || my != ey) {
             rectangle(sx, sy, ex, ey);
@@ -538,7 +530,7 @@ void helppages() {
     }
 }
 
-} // namespace
+}  // namespace
 
 void help01() { helppages(); }
 
@@ -550,30 +542,14 @@ int movemarker(int letter) {
     bool horizontal = letter == 'm' || letter == 'M';
     double* obj;
     switch (letter) {
-    case 'x':
-        obj = &x;
-        break;
-    case 'y':
-        obj = &y;
-        break;
-    case 'z':
-        obj = &z;
-        break;
-    case 'w':
-        obj = &w;
-        break;
-    case '0':
-        obj = &pic.rx0;
-        break;
-    case '1':
-        obj = &pic.rx1;
-        break;
-    case 'm':
-        obj = &pic.Gmin;
-        break;
-    default:
-        obj = &pic.Gmax;
-        break;
+    case 'x': obj = &x; break;
+    case 'y': obj = &y; break;
+    case 'z': obj = &z; break;
+    case 'w': obj = &w; break;
+    case '0': obj = &pic.rx0; break;
+    case '1': obj = &pic.rx1; break;
+    case 'm': obj = &pic.Gmin; break;
+    default: obj = &pic.Gmax; break;
     }
     drawlevel = 1;
     butt.rightkey = 27;
@@ -612,9 +588,7 @@ int movemarker(int letter) {
         double lo = horizontal ? pic.gminm : x0, hi = horizontal ? pic.gmax : x1;
         bool done = false;
         switch (k) {
-        case 3:
-            result = -99, done = true;
-            break;
+        case 3: result = -99, done = true; break;
         case 4:
             if (mouseon) *obj = horizontal ? iSY(New.y) : iSX(New.x);
             break;
@@ -648,30 +622,18 @@ int movemarker(int letter) {
             break;
         case '2':
         case '4':
-        case 208:
-            *obj -= fine;
-            break;
+        case 208: *obj -= fine; break;
         case '6':
         case '8':
-        case 200:
-            *obj += fine;
-            break;
+        case 200: *obj += fine; break;
         case '[':
         case 203:
-        case 209:
-            *obj -= coarse;
-            break;
+        case 209: *obj -= coarse; break;
         case ']':
         case 205:
-        case 201:
-            *obj += coarse;
-            break;
-        case 199:
-            *obj = lo;
-            break;
-        case 207:
-            *obj = hi;
-            break;
+        case 201: *obj += coarse; break;
+        case 199: *obj = lo; break;
+        case 207: *obj = hi; break;
         case '0':
         case '1':
             if (!horizontal) {
@@ -699,12 +661,8 @@ int movemarker(int letter) {
         case 'I':
             if (letter == 'x') toggle('I');
             break;
-        case 'i':
-            toggle('i');
-            break;
-        case 't':
-            toggle('t');
-            break;
+        case 'i': toggle('i'); break;
+        case 't': toggle('t'); break;
         case 'z':
         case 'r': {
             double rw = pic.rx1 - pic.rx0, wdt = x1 - x0;
@@ -729,8 +687,7 @@ int movemarker(int letter) {
             x0 = pic.rx0, x1 = pic.rx1;
             result = 1, done = true;
             break;
-        default:
-            break;
+        default: break;
         }
         if (!std::isfinite(*obj)) *obj = horizontal ? pic.gmin : x0;
         if (k != 't') infostep(*obj);
@@ -743,7 +700,7 @@ int movemarker(int letter) {
     return result;
 }
 
-} // namespace
+}  // namespace
 
 int qor01(double* pp, double* TT, int code) {
     P01 = pp;
@@ -821,15 +778,9 @@ int qor01(double* pp, double* TT, int code) {
             leave = true;
         };
         switch (k) {
-        case 3:
-            leavewith(-99);
-            break;
-        case 27:
-            leavewith(0);
-            break;
-        case KEY_REDRAW:
-            redraw = true;
-            break;
+        case 3: leavewith(-99); break;
+        case 27: leavewith(0); break;
+        case KEY_REDRAW: redraw = true; break;
         case 4:
             if (mouseon) rubberband(&recompute);
             break;
@@ -849,33 +800,19 @@ int qor01(double* pp, double* TT, int code) {
                 redraw = true;
             }
             break;
-        case 7:
-            showvalue(par ? *par : 0, &pending, &pendingvalue);
-            break;
-        case 10:
-            showvalue(grstat.step, &pending, &pendingvalue);
-            break;
+        case 7: showvalue(par ? *par : 0, &pending, &pendingvalue); break;
+        case 10: showvalue(grstat.step, &pending, &pendingvalue); break;
         case 13:
             x0 = pic.rx0, x1 = pic.rx1;
             recompute = true;
             break;
         case 15:
         case 16:
-        case 18:
-            showvalue(*P01 / crit.p, &pending, &pendingvalue);
-            break;
-        case 17:
-            showvalue(q, &pending, &pendingvalue);
-            break;
-        case 20:
-            showvalue(*T01 / crit.T, &pending, &pendingvalue);
-            break;
-        case '!':
-            leavewith(-4);
-            break;
-        case '%':
-            leavewith(-19);
-            break;
+        case 18: showvalue(*P01 / crit.p, &pending, &pendingvalue); break;
+        case 17: showvalue(q, &pending, &pendingvalue); break;
+        case 20: showvalue(*T01 / crit.T, &pending, &pendingvalue); break;
+        case '!': leavewith(-4); break;
+        case '%': leavewith(-19); break;
         case '+':
             x0 += 0.1909830056250526 * wdt, x1 -= 0.1909830056250526 * wdt;
             recompute = true;
@@ -885,28 +822,14 @@ int qor01(double* pp, double* TT, int code) {
             recompute = true;
             break;
         case ',':
-        case 203:
-            shiftrange(-16 / scaling.kx), recompute = true;
-            break;
+        case 203: shiftrange(-16 / scaling.kx), recompute = true; break;
         case '.':
-        case 205:
-            shiftrange(16 / scaling.kx), recompute = true;
-            break;
-        case '<':
-            shiftrange(-1 / scaling.kx), recompute = true;
-            break;
-        case '>':
-            shiftrange(1 / scaling.kx), recompute = true;
-            break;
-        case '2':
-            leavewith(5);
-            break;
-        case '3':
-            leavewith(7);
-            break;
-        case '4':
-            leavewith(17);
-            break;
+        case 205: shiftrange(16 / scaling.kx), recompute = true; break;
+        case '<': shiftrange(-1 / scaling.kx), recompute = true; break;
+        case '>': shiftrange(1 / scaling.kx), recompute = true; break;
+        case '2': leavewith(5); break;
+        case '3': leavewith(7); break;
+        case '4': leavewith(17); break;
         case ':':
         case ';':
             // the res-file over the explorer's window; the panel is drawn anew afterwards
@@ -915,18 +838,14 @@ int qor01(double* pp, double* TT, int code) {
             break;
         case '?':
         case 'H':
-        case 'h':
-            help01(), redraw = true;
-            break;
+        case 'h': help01(), redraw = true; break;
         case '@': {
             int d = waitkey();
             DumpScr(d);
             redraw = true;
             break;
         }
-        case 'A':
-            leavewith(8);
-            break;
+        case 'A': leavewith(8); break;
         case 'B':
             snprintf(qor01info, sizeof qor01info, "%c new line", 2);
             pred = -1, pline = 1, q = 1.01, res = 1, qq = 1;
@@ -934,9 +853,7 @@ int qor01(double* pp, double* TT, int code) {
             writeimage(0);
             redraw = true;
             break;
-        case 'C':
-            leavewith(x == 0 || x == 1 ? 3 : 9);
-            break;
+        case 'C': leavewith(x == 0 || x == 1 ? 3 : 9); break;
         case 'E':
             snprintf(qor01info, sizeof qor01info, "%cline ended", 4);
             pred = 0, pline = 0, q = 1, res = 0, resprthdr = 1;
@@ -967,12 +884,8 @@ int qor01(double* pp, double* TT, int code) {
             if (grstat.step > 1000) grstat.step = 1000;
             showvalue(grstat.step, &pending, &pendingvalue);
             break;
-        case 'K':
-            leavewith(lastkey);
-            break;
-        case 'L':
-            allv = !allv, recompute = true;
-            break;
+        case 'K': leavewith(lastkey); break;
+        case 'L': allv = !allv, recompute = true; break;
         case 'O':
             if (q == 1) {
                 q = pic.oldq == 1 ? 1.01 : pic.oldq;
@@ -999,9 +912,7 @@ int qor01(double* pp, double* TT, int code) {
             q = std::sqrt(q);
             showvalue(q, &pending, &pendingvalue);
             break;
-        case 'R':
-            redraw = true;
-            break;
+        case 'R': redraw = true; break;
         case 'T':
         case 't':
             *T01 = k == 'T' ? *T01 * grstat.step : *T01 / grstat.step;
@@ -1042,15 +953,9 @@ int qor01(double* pp, double* TT, int code) {
         case 'v':
             if (x == 0 || x == 1) leavewith(6);
             break;
-        case 'e':
-            leavewith(-6);
-            break;
-        case 'f':
-            forT = !forT, redraw = true;
-            break;
-        case 'i':
-            x0 = 0, x1 = 1, recompute = true;
-            break;
+        case 'e': leavewith(-6); break;
+        case 'f': forT = !forT, redraw = true; break;
+        case 'i': x0 = 0, x1 = 1, recompute = true; break;
         case 'k': {
             int r = keymenu();
             if (r == -127) {
@@ -1063,9 +968,7 @@ int qor01(double* pp, double* TT, int code) {
             }
             break;
         }
-        case 211:
-            clearviewport();
-            break;
+        case 211: clearviewport(); break;
         case '[':
         case ']':
         case '0':

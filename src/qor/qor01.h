@@ -4,22 +4,22 @@
 #include <cstdio>
 
 // ---- Screen state shared with the panels ------------------------------------------------------
-extern int tangent;      // 1: tangents are drawn at the markers x, y, z, w
-extern int drawlevel;    // 0 on the main screen, 1 while a marker is moved
-extern int writemode;    // 1 while xor drawing is active
-extern int graphmode;    // mode handed to startgraph (9: 16 colours)
-extern int rootcolor[5]; // colours of the roots 0..4
+extern int tangent;       // 1: tangents are drawn at the markers x, y, z, w
+extern int drawlevel;     // 0 on the main screen, 1 while a marker is moved
+extern int writemode;     // 1 while xor drawing is active
+extern int graphmode;     // mode handed to startgraph (9: 16 colours)
+extern int rootcolor[5];  // colours of the roots 0..4
 
 // ---- The picture (persists between calls) -----------------------------------------------------
 struct Picture01 {
-    double gslope;     // chord slope subtracted from G in key 0
-    double gmin, gmax; // range of the plotted values of the last computation
-    double Gmin, Gmax; // the vertical range kept while zoom is 2
-    double gminm;      // bottom of the vertical scale
-    double dg;         // gmax - gmin
-    double xgold;      // phase of the background sampling
-    double oldq;       // the step q remembered by the key O
-    double rx0, rx1;   // the remembered range: restored by Enter and on leaving
+    double gslope;      // chord slope subtracted from G in key 0
+    double gmin, gmax;  // range of the plotted values of the last computation
+    double Gmin, Gmax;  // the vertical range kept while zoom is 2
+    double gminm;       // bottom of the vertical scale
+    double dg;          // gmax - gmin
+    double xgold;       // phase of the background sampling
+    double oldq;        // the step q remembered by the key O
+    double rx0, rx1;    // the remembered range: restored by Enter and on leaving
 };
 extern Picture01 pic;
 
@@ -33,7 +33,7 @@ int curvepoint(double s, double v[5]);
 // written there as text instead (the format follows sort).
 int computecurve(double* vals, unsigned char* nroots, FILE* gnu);
 
-int qor01(double* p, double* T, int code); // the explorer; the key to run next, or 0
+int qor01(double* p, double* T, int code);  // the explorer; the key to run next, or 0
 void startmygraphics();
 void xyzline(double a, int letter, int again);
 void refreshtoggles();
@@ -45,4 +45,4 @@ int* Iaddr(int letter);
 // The explorer's key stream: whether a key waits, and the next key. The wait answers an
 // interrupt at once instead of sleeping on the window's event queue.
 int keywaiting();
-int waitkey(); // I.x, I.y, I.z for x, y, z, else I.w
+int waitkey();  // I.x, I.y, I.z for x, y, z, else I.w

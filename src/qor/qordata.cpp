@@ -173,8 +173,7 @@ void PutData() {
         prt("       sort=%-7dstable=%-7dorder=%-9droots=%-12dpn=%d", sort, stable, order, roots,
             pn);
         color(red ? 11 : 9);
-        prt("        red=%-11dgr=%-8dnres=%-9d allv=%-7dhistory=%d", red, gr, nres, allv,
-            history);
+        prt("        red=%-11dgr=%-8dnres=%-9d allv=%-7dhistory=%d", red, gr, nres, allv, history);
     }
     color(15);
     prt_("  p=%-13.6g x0=%-13.6g  x=%-12.6g[%d/%d]       q=", p, x0, x, I.x, I.xx);

@@ -80,17 +80,10 @@ namespace {
 // The arguments of an azeotrope function go into the current point.
 void azpoint(double a, double b) {
     switch (azeqkey) {
-    case 0:
-        T_d = a, x_d = b;
-        break;
-    case 1:
-        p_d = a, x_d = b;
-        break;
-    case 2:
-        p_d = a, T_d = b;
-        break;
-    default:
-        break;
+    case 0: T_d = a, x_d = b; break;
+    case 1: p_d = a, x_d = b; break;
+    case 2: p_d = a, T_d = b; break;
+    default: break;
     }
 }
 
@@ -150,7 +143,7 @@ void azpure(double D[6], int np, double h, double p, double T) {
 
 double purestep(int k) { return x_d == 1 ? -Eps.d[k] : Eps.d[k]; }
 
-} // namespace
+}  // namespace
 
 double azeq1(double a, double b) {
     azpoint(a, b);
@@ -239,8 +232,8 @@ int helmpoint(double x, double* T, double* V) {
     x_d = x;
     double lT = *T, lV = *V, b = minimumV(lT, x);
     if (!(lV > b)) return 1;
-    int r = Solve2(helmW, helmC, &lT, minT, NoBound, lT * eps, &lV, b * (1 + Eps.sq), NoBound, lV * eps,
-                   s2maxit, solve2);
+    int r = Solve2(helmW, helmC, &lT, minT, NoBound, lT * eps, &lV, b * (1 + Eps.sq), NoBound,
+                   lV * eps, s2maxit, solve2);
     if (r) {
         // From the critical point of the fixed composition (dP/dV = d2P/dV2 = 0), which the
         // mixture's lies close to wherever the critical phase is soft: in closed form from
@@ -254,8 +247,8 @@ int helmpoint(double x, double* T, double* V) {
             lT = 8 * at / (27 * b), lV = 3 * b;
         }
         if (!(lT > 0)) return 1;
-        r = Solve2(helmW, helmC, &lT, minT, NoBound, lT * eps, &lV, b * (1 + Eps.sq), NoBound, lV * eps,
-                   s2maxit, solve2);
+        r = Solve2(helmW, helmC, &lT, minT, NoBound, lT * eps, &lV, b * (1 + Eps.sq), NoBound,
+                   lV * eps, s2maxit, solve2);
     }
     if (r || !(lT > 0 && lV > minimumV(lT, x))) return r ? r : 1;
     // Solve2 stops on the size of its steps: the conditions themselves must hold (the second,
@@ -265,7 +258,7 @@ int helmpoint(double x, double* T, double* V) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 // The volume V is that of the phase I.x at p, T, x: a critical point solved on A is one of
 // that phase, not of a root that another of lower G hides.
@@ -284,7 +277,7 @@ static int critstart(double* p, double* T, double* x, double* Vc) {
         double G[5], V[5];
         int n = allG(G, V, *p, *T, xs);
         if (n < 1) return 1;
-        int k = 0; // the stable root
+        int k = 0;  // the stable root
         for (int i = 1; i < n; i++)
             if (G[i] < G[k]) k = i;
         Vs = V[k];
@@ -366,7 +359,7 @@ int solvecrit(double* p, double* T, double* x) {
     if (msglev & MsgSolver) prt("CL: p=%.12f T=%.12f x=%.12f", *p / crit.p, *T / crit.T, *x);
     p_d = *p;
     T_d = *T;
-    int r = -1; // no solve yet: the composition was never inside (0, 1)
+    int r = -1;  // no solve yet: the composition was never inside (0, 1)
     try {
         for (;;) {
             if (dx != 0) prt("cr:trying x=%f", xc);
@@ -381,7 +374,7 @@ int solvecrit(double* p, double* T, double* x) {
         }
         if (r == 0 && !critical(*p, *T, xc)) r = 2;
     } catch (const JumpError& e) {
-        if (e.line == JumpInterrupt) throw; // an interrupt ends the computation
+        if (e.line == JumpInterrupt) throw;  // an interrupt ends the computation
         prt("%s", e.text);
         r = -1;
     }
@@ -470,8 +463,8 @@ int solveaz(double* p, double* T, double* x) {
     azeqkey = forT ? 1 : 0;
     p_d = *p;
     T_d = *T;
-    int r =
-        Solve2(azeq1, azeq2, u, lo, NoBound, *u * eps, x, Eps.xlo, Eps.xhi, Xeps(*x), s2maxit, solve2);
+    int r = Solve2(azeq1, azeq2, u, lo, NoBound, *u * eps, x, Eps.xlo, Eps.xhi, Xeps(*x), s2maxit,
+                   solve2);
     if (r) return r;
 
     setIaz(*p, *T, *x, 1, Vl);
@@ -525,7 +518,8 @@ int critaz(double* V, double* T, double* x, double p) {
         // Outside (0, 1) the model has no meaning; a step that is not a number is lost too.
         if (!(xs > 0 && xs < 1)) return 1;
         x_d = xs;
-        if (Solve2(dPdV, d2PdV2, &Vc, 0, NoBound, eps * Vc, &Tc, 0.01, NoBound, eps * Tc, s2maxit, solve2))
+        if (Solve2(dPdV, d2PdV2, &Vc, 0, NoBound, eps * Vc, &Tc, 0.01, NoBound, eps * Tc, s2maxit,
+                   solve2))
             return 1;
         double d = dPdx(Vc, Tc, xs);
         if (!std::isfinite(d)) return 1;
@@ -553,8 +547,8 @@ int azendvle(double* p, double* T, double x) {
     x_d = x;
     setIaz(*p, *T, x, 1, nullptr);
     double pc = *p, Tc = *T;
-    int r =
-        Solve2(azvle1, azvle2, &pc, 0, NoBound, eps * pc, &Tc, minT, NoBound, eps * Tc, s2maxit, solve2);
+    int r = Solve2(azvle1, azvle2, &pc, 0, NoBound, eps * pc, &Tc, minT, NoBound, eps * Tc, s2maxit,
+                   solve2);
     if (r == 0) {
         *p = pc;
         *T = Tc;

@@ -10,29 +10,29 @@ extern int azeqkey;
 extern double* CLglob;
 
 // ---- Composition scales --------------------------------------------------------------------
-double Xeps(double x);               // x(1 - x) eps: the composition step scale
-int XisX(double a, double b, int c); // 1 when a and b are one composition (larger c: looser)
+double Xeps(double x);                // x(1 - x) eps: the composition step scale
+int XisX(double a, double b, int c);  // 1 when a and b are one composition (larger c: looser)
 
 // ---- Equation functions (a, b) -> value; the fixed coordinates come from p_d, T_d, x_d -------
 // Critical point: d2G/dx2 = 0 and d3G/dx3 = 0 for the root I.x.
-double eqd2Gdx2(double a, double x);     // a is p (forT nonzero) or T, written into p_d or T_d
-double eqd3Gdx3(double a, double x);     // a ignored; at p_d, T_d
-double eqd2Gdx2glob(double a, double x); // a stored into *CLglob, then setconst()
-double eqd3Gdx3glob(double a, double x); // a ignored
-double eqd2Gdx2pT(double p, double T);   // at x_d
-double eqd3Gdx3pT(double p, double T);   // at x_d
+double eqd2Gdx2(double a, double x);      // a is p (forT nonzero) or T, written into p_d or T_d
+double eqd3Gdx3(double a, double x);      // a ignored; at p_d, T_d
+double eqd2Gdx2glob(double a, double x);  // a stored into *CLglob, then setconst()
+double eqd3Gdx3glob(double a, double x);  // a ignored
+double eqd2Gdx2pT(double p, double T);    // at x_d
+double eqd3Gdx3pT(double p, double T);    // at x_d
 // Two phases I.x at x and I.y at y: the tangent of one passes through the G of the other.
-double eq1(double x, double y); // fills der
-double eq2(double x, double y); // from der, which must come from eq1 at the same point
+double eq1(double x, double y);  // fills der
+double eq2(double x, double y);  // from der, which must come from eq1 at the same point
 // Azeotrope of the roots I.x and I.xx: Delta = G[I.x] - G[I.xx] and its x-derivatives.
-double azeq1(double a, double b); // Delta
-double azeq2(double a, double b); // -dDelta/dx
-double azeq3(double a, double b); // d2Delta/dx2
-double azeq4(double a, double b); // d3Delta/dx3
+double azeq1(double a, double b);  // Delta
+double azeq2(double a, double b);  // -dDelta/dx
+double azeq3(double a, double b);  // d2Delta/dx2
+double azeq4(double a, double b);  // d3Delta/dx3
 // Azeotrope at the pure end x_d (0 or 1), arguments p and T; one-sided differences.
-double azvle1(double p, double T); // Delta; leaves dDelta/dx in der.dGx, p and T in der.x, der.y
-double azvle2(double p, double T); // der.dGx, which must come from azvle1 at the same point
-double azvle3(double p, double T); // d2Delta/dx2
+double azvle1(double p, double T);  // Delta; leaves dDelta/dx in der.dGx, p and T in der.x, der.y
+double azvle2(double p, double T);  // der.dGx, which must come from azvle1 at the same point
+double azvle3(double p, double T);  // d2Delta/dx2
 
 // Difference formulas of the azeotrope functions, at the given order (2 or 4).
 // Central: d[j + 3] = f(x + j h), j = -3..3; the k-th derivative (k = 1..3) at x.
@@ -60,13 +60,13 @@ int azendvle(double* p, double* T, double x);
 // step is the secant slope smoothed with the previous one, and convergence is one (need = 0)
 // or two (need = 1) successive steps no larger than e. The caller bounds the trials by i.
 struct Secant {
-    double u;         // the next trial value
-    double e;         // tolerance scale
-    double s;         // the last step
-    double Fprev;     // F at the previous trial
-    double k;         // smoothed inverse slope
-    int j;            // steps no larger than e in a row, less one
-    int i;            // evaluations so far
+    double u;      // the next trial value
+    double e;      // tolerance scale
+    double s;      // the last step
+    double Fprev;  // F at the previous trial
+    double k;      // smoothed inverse slope
+    int j;         // steps no larger than e in a row, less one
+    int i;         // evaluations so far
     Secant(double u0, double tol) : u(u0 + tol), e(tol), s(2 * tol), Fprev(0), k(0), j(-2), i(0) {}
     // Takes F at u and moves u. False when F or the step is not a number, or the scale e is
     // not positive: no convergence.

@@ -24,8 +24,8 @@ double gs[5];
 int nv;
 
 static unsigned int maxiter = 5000;  // limit of one root refinement; doubles when exceeded
-static double mr;                     // the largest density of the last EOS call
-static int first = 1;                 // the many-roots warning of alldGdpTx is still due
+static double mr;                    // the largest density of the last EOS call
+static int first = 1;                // the many-roots warning of alldGdpTx is still due
 
 // A step of the root search that long means a broken function, not a hard root: give up.
 static const int maxsteps = 4000;
@@ -276,8 +276,8 @@ int EOS(double V[5], double p, double T, double x) {
     // Roots between the liquid and the gas root: unstable ones, kept only with allv.
     rho = rl;
     for (int j = 2;;) {
-        int added = searchroot(&rho, 1 / V[0], p, T, x, j < roots ? 0.3 : 0) &&
-                    includeroot(&n, V, rho, 1);
+        int added =
+            searchroot(&rho, 1 / V[0], p, T, x, j < roots ? 0.3 : 0) && includeroot(&n, V, rho, 1);
         if (added && !allv) n--;
         if (!added) {
             if (!allv) break;
@@ -593,8 +593,8 @@ int alldGdpTx(double dG[5], double Gout[5], double Vout[5], double p, double T, 
     int nmax = 0, nmin = 5;
     for (int j = 0; j < np; j++) {
         double vj = v + (j - c) * f;
-        r[j].n = allG(r[j].G, r[j].V, which == 0 ? vj : p, which == 1 ? vj : T,
-                      which == 2 ? vj : x);
+        r[j].n =
+            allG(r[j].G, r[j].V, which == 0 ? vj : p, which == 1 ? vj : T, which == 2 ? vj : x);
         if (r[j].n <= 0) {
             MYERROR(1, "qorfunc", "cannot follow roots");
             return 0;
@@ -750,7 +750,7 @@ bool cachevalid = false;
 }  // namespace
 
 static Taylor seriesIx(double p, double T, double x) {
-    SeriesKey key = {p,     T,     x,       a1,    a2, aX,    s1,    s2,  epsX,
+    SeriesKey key = {p,       T,        x,   a1,    a2,   aX,    s1, s2,    epsX,
                      maxpack, Eps.root, I.x, sortg, allv, roots, pn, body1, body2};
     if (cachevalid && key == cachekey) return cacheseries;
     cachevalid = false;

@@ -161,8 +161,8 @@ void setparm(const char* option) {
 }
 
 void setparms() {
-    static const char* const defaults[] = {"-pT:%10.7f", "-pp:%10.7f", "-px:%10.7f",
-                                           "-pr:%10.7f", "-p1:aX%9.7f", "-p2:a2%10.7f",
+    static const char* const defaults[] = {"-pT:%10.7f",  "-pp:%10.7f",  "-px:%10.7f",
+                                           "-pr:%10.7f",  "-p1:aX%9.7f", "-p2:a2%10.7f",
                                            "-p3:s2%9.7f", "-p4:%1.0f"};
     for (const char* d : defaults) setparm(d);
 }

@@ -401,8 +401,7 @@ int key26(double x, double vs[5], double* T, double* p) {
     double lV = n < 2 ? Vr[I.x] : (Vr[I.x] + Vr[I.xx]) / 2, lT = *T;
     ParSecant ps;
     for (;;) {
-        if (Solve2(dPdV, d2PdV2, &lV, 0, 9e9, eps * lV, &lT, minT, 9e9, eps * lT, s2maxit,
-                   solve2))
+        if (Solve2(dPdV, d2PdV2, &lV, 0, 9e9, eps * lV, &lT, minT, 9e9, eps * lT, s2maxit, solve2))
             return 1;
         int r = ps.step(dPdx(lV, lT, x));
         if (r < 0) return 1;

@@ -26,7 +26,7 @@ int valuewidth(unsigned char c) {
     return snprintf(text, sizeof text, "%d", (int)c - '0');
 }
 
-} // namespace
+}  // namespace
 
 void createtoggle(const char* label, int x, int* var, const char* values, const char* alerts) {
     butt.type = AREA_BUTTON;
@@ -37,7 +37,7 @@ void createtoggle(const char* label, int x, int* var, const char* values, const 
     Toggle& t = toggles[ntoggles];
     int len = (int)strlen(label), stars = 0;
     while (stars < 3 && stars < len - 1 && label[len - 1 - stars] == '*') stars++;
-    if (stars == 0) stars = 1; // a label without a field still shows one character
+    if (stars == 0) stars = 1;  // a label without a field still shows one character
     t.key = (unsigned char)label[0];
     t.x = 8 * len + butt.x + x - 7 - 8 * stars;
     t.y = butt.y;
@@ -170,7 +170,7 @@ void togglepanel() {
     buttnl();
 }
 
-} // namespace
+}  // namespace
 
 void info0(const char* name) {
     butt.n = 6;
@@ -306,7 +306,7 @@ void Ixpanel(int letter) {
     values[top + 1] = 0;
     int y0 = butt.y, x0 = butt.x;
     butt.x = 2;
-    butt.y = x_ysize - 4 * butt.lineh; // above the "Ix:" row of endpanel
+    butt.y = x_ysize - 4 * butt.lineh;  // above the "Ix:" row of endpanel
     char label[8] = {'i', 'I', '.', (char)letter, '*', 0};
     createtoggle(label, 0, Iaddr(letter), values, "");
     if (letter == 'x') createtoggle("II.xx*", 50, &I.xx, values, "");
@@ -314,7 +314,7 @@ void Ixpanel(int letter) {
     butt.x = x0;
 }
 
-} // namespace
+}  // namespace
 
 void info1(int letter) {
     butt.n = 6;

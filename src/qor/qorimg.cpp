@@ -25,7 +25,7 @@ namespace {
 bool justpopped = false;  // the last history step went back: the next push is skipped
 
 char imgname[64] = "img";  // the image file last opened by imgopen, for reports
-int imgerr = 0;             // errno of its failed open, 0 when it opened
+int imgerr = 0;            // errno of its failed open, 0 when it opened
 
 // The report of an image that is not open: the reason of the failed open when it is known.
 void notopen() {

@@ -88,7 +88,7 @@ int key22() {
     };
     const double d = 3e-4;
     if (solve(&lp, &lT, &lx)) return -1;
-    double mx = 0; // dx/dG along the line, for the starts of the next points
+    double mx = 0;  // dx/dG along the line, for the starts of the next points
     // The slope at the current point, from the points at G (1 -+ d), each started on the line's
     // tangent; the current point stays.
     auto slope = [&](double* m) {
@@ -115,7 +115,7 @@ int key22() {
     // bracket, which the noise of the slopes cannot make diverge.
     double step = (s * m0 > 0 ? -1 : 1) * 1e-3 * std::fabs(G0);
     bool bracket = false;
-    double Ga = 0, ma = 0; // the end of the bracket opposite to the newest point
+    double Ga = 0, ma = 0;  // the end of the bracket opposite to the newest point
     int side = 0;
     for (int it = 0;; it++) {
         if (it > maxit || testsig()) {
@@ -144,10 +144,10 @@ int key22() {
         double G1 = given;
         if (bracket) {
             if ((m1 > 0) == (ma > 0)) {
-                Ga = G0, ma = m0; // the new point replaces the end on its side
+                Ga = G0, ma = m0;  // the new point replaces the end on its side
                 side = 0;
             } else if (++side >= 2) {
-                ma /= 2; // the same end kept twice: Illinois
+                ma /= 2;  // the same end kept twice: Illinois
             }
             if (std::fabs(G1 - Ga) <= tol) break;
             step = -m1 * (G1 - Ga) / (m1 - ma);
@@ -312,12 +312,8 @@ int SwitchKey() {
         restore();
         return 1;
     case -33:
-    case -3:
-        readres(key == -33);
-        return 1;
-    case -22:
-        pophistory(0, 1);
-        return 1;
+    case -3: readres(key == -33); return 1;
+    case -22: pophistory(0, 1); return 1;
     case -19: {
         int t = solve;
         solve = trace;
@@ -379,42 +375,31 @@ int SwitchKey() {
         if (critaz(vs, &T, &x, p)) return -1;
         p = P(vs[0], T, x);
         return 0;
-    case 33:
-        return key33();
-    case 4:
-        return 0;  // the current state counts as a computed point
-    case 5:
-        return phaseequilibrium(p, T, &x, &y) ? -1 : 0;
+    case 33: return key33();
+    case 4: return 0;  // the current state counts as a computed point
+    case 5: return phaseequilibrium(p, T, &x, &y) ? -1 : 0;
     case 6:
         setIaz(p, T, x, 1, vs);
         if (x == 0 || x == 1) return VLE(&p, &T, x) ? -1 : 0;
         return key6();
-    case 7:
-        return triplepoint(&p, &T, &x, &y, &z) ? -1 : 0;
+    case 7: return triplepoint(&p, &T, &x, &y, &z) ? -1 : 0;
     case 8:
         setIaz(p, T, x, 1, vs);
         if (x == 0 || x == 1) return azendvle(&p, &T, x) ? -1 : 0;
         return Solve89(0, &p, &T, &x, &y) ? -1 : 0;
-    case 9:
-        return Solve89(1, &p, &T, &x, &y) ? -1 : 0;
+    case 9: return Solve89(1, &p, &T, &x, &y) ? -1 : 0;
     case 10: {
         double P1 = Pd(vs[0], T, x), P0 = P(vs[0], T, x);
         prt("P=%-.12g  -dA/dV=%-.12g  rel.err=%g", P0, P1, (P1 - P0) / P0);
         p = P0;
         return 0;
     }
-    case 11:
-        restore();
-        return 1;
-    case 12:
-        return key12(&p, &T, &x) ? -1 : 0;
-    case 14:
-        return key14(&p, &T, &x) ? -1 : 0;
-    case 16:
-        return key16(&x, &y, &T, &p) ? -1 : 0;
+    case 11: restore(); return 1;
+    case 12: return key12(&p, &T, &x) ? -1 : 0;
+    case 14: return key14(&p, &T, &x) ? -1 : 0;
+    case 16: return key16(&x, &y, &T, &p) ? -1 : 0;
     case 18:
-    case 19:
-        return doubleendpoint(key == 19, &p, &T, &x, &y, &dummy, &dummy) ? -1 : 0;
+    case 19: return doubleendpoint(key == 19, &p, &T, &x, &y, &dummy, &dummy) ? -1 : 0;
     case 21:
         if (x != 0) {
             MYERROR(1, "qorkey", "must x=0");
@@ -422,51 +407,34 @@ int SwitchKey() {
         }
         if (key21(vs, &T, &p)) prt("Minimize has not converged");
         return 1;
-    case 23:
-        return key23(&p, &T, x) ? -1 : 0;
-    case 24:
-        return key24();
-    case 26:
-        return key26(x, vs, &T, &p) ? -1 : 0;
-    case 27:
-        return doubleendpoint(2, &p, &T, &x, &w, &y, &z) ? -1 : 0;
+    case 23: return key23(&p, &T, x) ? -1 : 0;
+    case 24: return key24();
+    case 26: return key26(x, vs, &T, &p) ? -1 : 0;
+    case 27: return doubleendpoint(2, &p, &T, &x, &w, &y, &z) ? -1 : 0;
     case 28:
-    case 29:
-        return key2829();
+    case 29: return key2829();
     case 38:
-    case 39:
-        return quadrupleendpoint(key == 39, &p, &T, &x, &y, &z) ? -1 : 0;
+    case 39: return quadrupleendpoint(key == 39, &p, &T, &x, &y, &z) ? -1 : 0;
     case 13:
         // key13 leaves key at 13 when it cannot compute (not a pure species): a failure.
         // Success makes key 3, which refines the point numerically next time.
         key = key13(&vs[0], &p, &T, x);
         return key == 13 ? -1 : 0;
-    case 17:
-        return quadruplepoint(&p, &T, &x, &y, &z, &w) ? -1 : 0;
-    case 20:
-        key = key20(vs[0], T);
-        return 1;
-    case 22:
-        return key22();
-    case 34:
-        return azcusp(&p, &T, &x) ? -1 : 0;
+    case 17: return quadruplepoint(&p, &T, &x, &y, &z, &w) ? -1 : 0;
+    case 20: key = key20(vs[0], T); return 1;
+    case 22: return key22();
+    case 34: return azcusp(&p, &T, &x) ? -1 : 0;
     case 80:
     case 81:
     case 82:
-    case 83:
-        return CorAxCorA(key & 2, key & 1, &p, &T, &x, &y) ? -1 : 0;
+    case 83: return CorAxCorA(key & 2, key & 1, &p, &T, &x, &y) ? -1 : 0;
     case 99:
         help();
         restore();
         return 1;
-    case 100:
-        p2gnu(T);
-        return 1;
-    case 101:
-        excess2gnu(p, T);
-        return 1;
-    default:
-        break;
+    case 100: p2gnu(T); return 1;
+    case 101: excess2gnu(p, T); return 1;
+    default: break;
     }
     MYERROR(0, "qorkey", "key=%d undefined", key);
     return 1;

@@ -110,18 +110,18 @@ namespace {
 
 // One run of the viewer over the res-file.
 struct Viewer {
-    double h = 0, v = 0, px = 0;   // the point read: horizontal, vertical, its composition
-    double* ch = nullptr;          // the cross variables: horizontal, vertical
+    double h = 0, v = 0, px = 0;  // the point read: horizontal, vertical, its composition
+    double* ch = nullptr;         // the cross variables: horizontal, vertical
     double* cv = nullptr;
-    double uh = 0, uv = 0;         // their values for undo
+    double uh = 0, uv = 0;  // their values for undo
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     double ixmin = 0, ixmax = 0, iymin = 0, iymax = 0;  // the initial ranges
-    int linemode = 2;              // 2 colour, 1 grey, 0 no lines
-    int swap = 0;                  // axes of the global diagram exchanged
-    int count = 0;                 // cross placements and moves
-    int points = 0;                // data lines of the last sweep
-    bool seen[100] = {};           // the keys (0..99) that the file holds
-    double* header[4] = {};        // the parameters the column header names
+    int linemode = 2;                                   // 2 colour, 1 grey, 0 no lines
+    int swap = 0;                                       // axes of the global diagram exchanged
+    int count = 0;                                      // cross placements and moves
+    int points = 0;                                     // data lines of the last sweep
+    bool seen[100] = {};                                // the keys (0..99) that the file holds
+    double* header[4] = {};                             // the parameters the column header names
     double* t[RESTARGETS] = {};
 
     int subsweeps() const { return diagram < 2 ? 3 : 1; }
@@ -299,10 +299,11 @@ struct Viewer {
         static const struct {
             int key;
             const char* text;
-        } names[] = {{2, "critical line"}, {7, "3-phase line"}, {6, "azeotrope"},
-                     {0, "metastable"},    {4, "user-defined"}, {5, "user-defined"},
-                     {3, "critical point"}, {8, "azeotropic end-point"}, {9, "critical end-point"},
-                     {17, "quadruple point"}, {24, "critical cusp"}, {34, "azeotropic cusp"}};
+        } names[] = {
+            {2, "critical line"},    {7, "3-phase line"},         {6, "azeotrope"},
+            {0, "metastable"},       {4, "user-defined"},         {5, "user-defined"},
+            {3, "critical point"},   {8, "azeotropic end-point"}, {9, "critical end-point"},
+            {17, "quadruple point"}, {24, "critical cusp"},       {34, "azeotropic cusp"}};
         std::string rows[10];
         int keys[10], n = 0, width = 0;
         for (int k = 0; k < 100 && n < 10; k++) {
@@ -518,9 +519,7 @@ struct Viewer {
         case 'u':
         case 'U': *ch = uh, *cv = uv; return 0;
         case 'i': xmin = ixmin, xmax = ixmax, ymin = iymin, ymax = iymax; return 0;
-        case 'r':
-            endreadres();
-            return start() ? 0 : -1;
+        case 'r': endreadres(); return start() ? 0 : -1;
         case 'l':
         case 'b': grstat.lbl = (grstat.lbl + 1) % 3; return 0;
         case 'd': *size *= 0.71; return 0;

@@ -14,7 +14,7 @@ void myouttext(int shape, const char* text);  // one line of the help screen
 int viewermarked();
 // One picture of the res-file, all four phases, without waiting: the number of points drawn
 // (0 when there is nothing to show).
-int qorptdraw();                           // 1: the point just coloured is a special point
+int qorptdraw();  // 1: the point just coloured is a special point
 // That picture into a picture file (its extension chooses PNG, SVG or PDF), written whole or
 // not at all: the number of points, or -1 after an error report.
 int qorptfile(const char* name, int w, int h);

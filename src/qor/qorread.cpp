@@ -16,9 +16,9 @@
 FILE* resf = nullptr;
 int rescomment = 0;
 
-static int resKO = 0;             // a data line lacked fields the reader needs
-static std::string tokline;       // the current line, cut into tokens in place
-static size_t tokpos = 0;         // where nexttok goes on
+static int resKO = 0;        // a data line lacked fields the reader needs
+static std::string tokline;  // the current line, cut into tokens in place
+static size_t tokpos = 0;    // where nexttok goes on
 static const char* separ = " \t\r";
 // The model parameter named by each parameter column of the first column header, and, for
 // each column of the header now in force, the column of the first header that names the same

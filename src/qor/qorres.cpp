@@ -43,7 +43,7 @@ void keylist() {
     for (int i = 0; i < 99; i++) {
         int flags = keystat(i);
         if (!flags) continue;
-        int f = i == 4 || i == 5           ? 2
+        int f = i == 4 || i == 5                 ? 2
                 : (flags & KeyClass) == KeyClass ? -2
                 : flags & KeyPoint               ? 0
                 : flags & KeySolved              ? -1
@@ -61,7 +61,6 @@ int resnewset = 0;
 static int resprtparm = 1;  // the parameter block goes before the next headers
 static std::string fn;      // the .tvp file name, derived once from resfile
 static size_t dot;          // where its extension starts
-
 
 namespace {
 
@@ -182,8 +181,8 @@ bool headerstale(const HeaderState& last, const HeaderState& now) {
         if (!shown && memcmp(&last.model[i], &now.model[i], sizeof(double))) return true;
     }
     if (last.red != now.red) return true;
-    return now.red && (last.ref.T != now.ref.T || last.ref.p != now.ref.p ||
-                       last.ref.V != now.ref.V);
+    return now.red &&
+           (last.ref.T != now.ref.T || last.ref.p != now.ref.p || last.ref.V != now.ref.V);
 }
 
 // The units line after the small header, when values are written relative to ref.
@@ -293,8 +292,9 @@ void tvpline(FILE* f, double T, double* Ttvp) {
 FILE* openres(const char* mode) {
     errno = 0;
     FILE* f = resfile ? fopen(resfile, mode) : nullptr;
-    if (!f) MYERROR(1, "qorres", "open \"%s\": %s", resfile ? resfile : "",
-                    errno ? strerror(errno) : "no name");
+    if (!f)
+        MYERROR(1, "qorres", "open \"%s\": %s", resfile ? resfile : "",
+                errno ? strerror(errno) : "no name");
     return f;
 }
 
@@ -410,8 +410,8 @@ void p2gnu(double T) {
     if (!f.f) return;
     double Vmin = minimumV(T, x);
     prtparm(f.f);
-    fprintf(f.f, "%s T=%g  maxpack=%f  maxrho=%g\n%s\n%s          rho            P\n", gcomment,
-            T, maxpack, 1 / Vmin, gcomment, gcomment);
+    fprintf(f.f, "%s T=%g  maxpack=%f  maxrho=%g\n%s\n%s          rho            P\n", gcomment, T,
+            maxpack, 1 / Vmin, gcomment, gcomment);
     // n is the user's: a failed write or an interrupt ends the loop.
     for (int i = 0; i < n && !ferror(f.f) && !testsig(); i++) {
         double rho = (maxpack / Vmin) / n * (i + 0.5);

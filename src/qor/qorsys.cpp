@@ -39,8 +39,10 @@ double machprec() {
         a = b;
     }
     a = 2 * b;
-    for (int i = 2; i <= 17; i++) a += (std::fabs(i - std::exp(std::log((double)i))) +
-                                        std::fabs(i - std::pow(std::sqrt((double)i), 2))) / i;
+    for (int i = 2; i <= 17; i++)
+        a += (std::fabs(i - std::exp(std::log((double)i))) +
+              std::fabs(i - std::pow(std::sqrt((double)i), 2))) /
+             i;
     return a / 10;
 }
 
@@ -159,8 +161,8 @@ void asksig(int signum) {
         break;
     }
     asking = false;
-    static const char* words[] = {"aborting", "interrupting iterations", "resumed", "exiting",
-                                  "jumping to get data", "scrolling: $? for help"};
+    static const char* words[] = {"aborting", "interrupting iterations", "resumed",
+                                  "exiting",  "jumping to get data",     "scrolling: $? for help"};
     prt("%s", words[strchr("airejs", choice) - "airejs"]);
     color(7);
     sig = 0;
@@ -193,7 +195,8 @@ static void makeicon() {
     for (int r = 0; r < 40; r++)
         for (int c = 0; c < 40; c++) {
             double d = std::hypot(r - 19.5, c - 19.5);
-            if ((d > 14 && d < 18) || d < 5) iconbits[r * 5 + c / 8] |= (unsigned char)(1 << (c % 8));
+            if ((d > 14 && d < 18) || d < 5)
+                iconbits[r * 5 + c / 8] |= (unsigned char)(1 << (c % 8));
         }
 }
 
@@ -423,8 +426,9 @@ void help() {
                 continue;
             }
             color(5);
-            fputs("----- (q)uit ----- (u)p ----- (t)op ----- (k)eyword ----- Enter=next page -----\n",
-                  stderr);
+            fputs(
+                "----- (q)uit ----- (u)p ----- (t)op ----- (k)eyword ----- Enter=next page -----\n",
+                stderr);
             char cmd[90];
             int choice = readln(cmd, sizeof cmd, in) ? cmd[0] : 'q';
             if (choice == 'q' || choice == '.') {
@@ -492,8 +496,9 @@ static std::string programname(const char* command) {
     while (*command == ' ' || *command == '\t') command++;
     size_t n = strcspn(command, " \t");
     std::string word(command, n);
-    if (word.empty() || word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                               "0123456789_-+./") != std::string::npos)
+    if (word.empty() ||
+        word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                               "0123456789_-+./") != std::string::npos)
         return "";
     return word;
 }

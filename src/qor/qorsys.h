@@ -19,17 +19,17 @@ constexpr int JumpInterrupt = 31313;  // line of the interrupt menu's "jump to g
 #define JMPERROR(module, ...) jmpError((module), __LINE__, __VA_ARGS__)
 
 double machprec();
-void ansicolor(int n);   // the console colour through ANSI escapes (installed as colorhook)
-void installsig();       // the interrupt handler for SIGINT (and SIGTERM in batch mode)
+void ansicolor(int n);  // the console colour through ANSI escapes (installed as colorhook)
+void installsig();      // the interrupt handler for SIGINT (and SIGTERM in batch mode)
 // Set by SIGTERM in batch mode: the run ends after the current point (the main loop's check).
 extern volatile std::sig_atomic_t sigterm;
-extern int inpoint;  // nonzero from the dispatch of a computation to its res-file line
+extern int inpoint;           // nonzero from the dispatch of a computation to its res-file line
 [[noreturn]] void endterm();  // ends a run that SIGTERM asked to end: status 128 + SIGTERM
-void asksig(int signum); // the interrupt dialogue, run at the next safe point
+void asksig(int signum);      // the interrupt dialogue, run at the next safe point
 void stopgraph(int flag);
 extern int graphics_mode;  // nonzero while an interactive screen uses the graphics window
 
-extern char* pathtoqor;   // data directory searched for the help and default files
+extern char* pathtoqor;         // data directory searched for the help and default files
 extern const char* exelist[5];  // commands of keys -8 .. -4
 
 void checkhlp(const char* argv0);

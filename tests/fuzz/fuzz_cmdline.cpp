@@ -88,8 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         resfile = saved;
     } catch (const Ended&) {
-    } catch (const JumpError&) {
-    }
+    } catch (const JumpError&) {}
     gcomment = savedcomment;
     memcpy(exelist, savedexe, sizeof savedexe);
     xwindowhints = savedhints;

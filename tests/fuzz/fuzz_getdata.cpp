@@ -78,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (double& e : w) e = 0;
     try {
         for (int k = 0; k < 64; k++) entry();
-    } catch (const Ended&) {
-    }
+    } catch (const Ended&) {}
     if (masterin) abort();  // no pager here, so nothing can have switched the input
     fclose(f);
     in = stdin;

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     std::string input((const char*)data, size);
     size_t zero = input.find('\0');
-    std::string commands = zero == std::string::npos ? "?\n\n\nu\nt\nk\nkey\nq\n" : input.substr(0, zero);
+    std::string commands =
+        zero == std::string::npos ? "?\n\n\nu\nt\nk\nkey\nq\n" : input.substr(0, zero);
     std::string file = zero == std::string::npos ? input : input.substr(zero + 1);
 
     FILE* f = fopen(helpfile.c_str(), "wb");
@@ -74,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         help();
     } catch (const Ended&) {
-    } catch (const JumpError&) {
-    }
+    } catch (const JumpError&) {}
     memset(keykey, 0, sizeof keykey);
     fclose(answers);
     in = stdin;

@@ -66,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         img = fmemopen(again, imagesize, "wb");
         writeimage(0);
     } catch (const Ended&) {
-    } catch (const JumpError&) {
-    }
+    } catch (const JumpError&) {}
     closeimg();
     reverse = 0;
     return 0;

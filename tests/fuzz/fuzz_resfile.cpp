@@ -51,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int flag = 0; flag < 2; flag++) {
         try {
             readres(flag);
-        } catch (const Ended&) {
-        }
+        } catch (const Ended&) {}
         if (resf) abort();  // every way out closes the file
     }
     for (int d = 0; d < 4; d++) {
@@ -61,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < 5; i++) before[i] = vs[i];
         try {
             qorptdraw();
-        } catch (const Ended&) {
-        }
+        } catch (const Ended&) {}
         if (resf) abort();
         for (int i = 0; i < 5; i++)
             if (!(vs[i] == before[i] || (std::isnan(vs[i]) && std::isnan(before[i])))) abort();
@@ -72,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     diagram = 2;
     try {
         qorptfile(png.c_str(), 64, 48);
-    } catch (const Ended&) {
-    }
+    } catch (const Ended&) {}
     if (fileactive() || resf) abort();
     remove(png.c_str());
     return 0;

@@ -25,26 +25,26 @@ const CalcCase calcCases[] = {
     {"7/2", 3.5, ""},
     {"10%3", 1, ""},
     {"10:3", 1, ""},
-    {"-7%3", -1, ""},       // the quotient is truncated toward zero
+    {"-7%3", -1, ""},  // the quotient is truncated toward zero
     {"7.5%2", 1.5, ""},
-    {"2^3^2", 64, ""},      // ^ is left-associative
-    {"-2^2", -4, ""},       // unary minus binds looser than ^
+    {"2^3^2", 64, ""},  // ^ is left-associative
+    {"-2^2", -4, ""},   // unary minus binds looser than ^
     {"2^-1", 0.5, ""},
     {"-2*3", -6, ""},
     {"2*-3", -6, ""},
     {"--3", 3, ""},
     {"+4", 4, ""},
-    {"1-2-3", -4, ""},      // left-associative minus
+    {"1-2-3", -4, ""},  // left-associative minus
     {"8/4/2", 1, ""},
-    {"2 b=1", 2, "b=1"},    // the expression ends where the next statement starts
+    {"2 b=1", 2, "b=1"},  // the expression ends where the next statement starts
     {"1;", 1, ";"},
     {"  3 * ( 2 + 1 )  x", 9, "x"},
     {"1e3+.5", 1000.5, ""},
     {"2.5e-1", 0.25, ""},
-    {"0x10", 0, "x10"},     // plain decimal numbers only
+    {"0x10", 0, "x10"},  // plain decimal numbers only
     {"sqrt 16", 4, ""},
     {"sqrt(16)+1", 5, ""},
-    {"sqrt 16+1", 5, ""},   // a function binds tightest
+    {"sqrt 16+1", 5, ""},  // a function binds tightest
     {"abs -3", 3, ""},
     {"int -2.7", -2, ""},
     {"int 2.7", 2, ""},
@@ -103,10 +103,39 @@ TEST(Calc, FloatingResultsAreNotErrors) {
 
 // Each fails: the result is 0 and the end is the start of the text.
 const char* const calcFailures[] = {
-    "",        "   ",     "(2",      "2)",     "*3",   "2*",   "1+;",      "Pi",
-    "pI",      "nosuch",  "sinx",    "fac -1", "'ab'", "'a",   "'",        "()",
-    ".",       "2+(3",    "((1)",    "1))",    "#*",   "%3",   "sin",      "-",
-    "\t1",     "1+\x01",  "\xAB" "1", "pi_",   "abs(", "!1",  "1+2+)",    "e",
+    "",
+    "   ",
+    "(2",
+    "2)",
+    "*3",
+    "2*",
+    "1+;",
+    "Pi",
+    "pI",
+    "nosuch",
+    "sinx",
+    "fac -1",
+    "'ab'",
+    "'a",
+    "'",
+    "()",
+    ".",
+    "2+(3",
+    "((1)",
+    "1))",
+    "#*",
+    "%3",
+    "sin",
+    "-",
+    "\t1",
+    "1+\x01",
+    "\xAB"
+    "1",
+    "pi_",
+    "abs(",
+    "!1",
+    "1+2+)",
+    "e",
 };
 
 TEST(Calc, FailuresConsumeNothing) {
@@ -158,7 +187,7 @@ TEST_F(Vars, LongNamesDoNotOverrunTheNameBuffer) {
     const char* end;
     EXPECT_EQ(Calc((n59 + "*3").c_str(), &end), 6);  // 59 characters and the zero fit
     std::string t = n60 + "*3";
-    EXPECT_EQ(Calc(t.c_str(), &end), 0);              // longer names are rejected
+    EXPECT_EQ(Calc(t.c_str(), &end), 0);  // longer names are rejected
     EXPECT_EQ(end, t.c_str());
     t = n500 + "+1";
     EXPECT_EQ(Calc(t.c_str(), &end), 0);

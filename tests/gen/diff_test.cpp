@@ -20,7 +20,7 @@ const Formula formulas[] = {
 
 double factorial(int k) { return k <= 1 ? 1 : k * factorial(k - 1); }
 
-} // namespace
+}  // namespace
 
 // A formula of order p for the k-th derivative is exact for every polynomial of degree up to
 // k + p - 1 and not for degree k + p. With x = 0 and h a power of two every value and sum is

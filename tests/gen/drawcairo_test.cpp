@@ -80,18 +80,18 @@ TEST_F(PictureFile, PngPixels) {
     EXPECT_EQ(x_xsize, 200);
     EXPECT_EQ(x_ysize, 100);
     setcolor(14);
-    line(10, 10, 20, 10);          // 11 pixels
-    line(30, 40, 30, 40);          // one pixel
+    line(10, 10, 20, 10);  // 11 pixels
+    line(30, 40, 30, 40);  // one pixel
     setfillstyle(1, 12);
-    bar(50, 50, 59, 54);           // 10 x 5
+    bar(50, 50, 59, 54);  // 10 x 5
     setcolor(15);
-    rectangle(100, 20, 109, 29);   // outline: 4 * 9 pixels
+    rectangle(100, 20, 109, 29);  // outline: 4 * 9 pixels
     setwritemode(1);
     setcolor(15);
     line(0, 99, 199, 99);
-    line(0, 99, 199, 99);          // twice in xor: nothing left
+    line(0, 99, 199, 99);  // twice in xor: nothing left
     setwritemode(0);
-    putpixel(-5, 3, 15);           // outside: nothing
+    putpixel(-5, 3, 15);  // outside: nothing
     ASSERT_EQ(endfile(), 0) << filedrawerror;
     EXPECT_EQ(fileactive(), 0);
     EXPECT_EQ(x_xsize, w0);
@@ -132,7 +132,7 @@ TEST_F(PictureFile, DashesAndMarkers) {
     for (int x = 0; x < 40; x++) EXPECT_EQ(p.rgb(x, 5) == yellow, (x + 2) % 4 == 0) << x;
     EXPECT_EQ(p.rgb(50, 50), red);
     EXPECT_EQ(p.rgb(50, 45), black);
-    EXPECT_GE(p.count(red), 40);   // about pi r^2 = 50
+    EXPECT_GE(p.count(red), 40);  // about pi r^2 = 50
     EXPECT_LE(p.count(red), 60);
 }
 

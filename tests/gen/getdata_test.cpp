@@ -106,24 +106,24 @@ TEST_F(GetData, Assignments) {
         double value;
     } cases[] = {
         {"T=250 x=0.25;", &x, 0.25},
-        {"T=250\nx=0.125;", &x, 0.125},         // data entry goes on over lines until ;
+        {"T=250\nx=0.125;", &x, 0.125},  // data entry goes on over lines until ;
         {"x = 3 ;", &x, 3},
         {"x=2 x+=1;", &x, 3},
         {"x=2 x^=2;", &x, 4},
         {"x=7 x%=3;", &x, 1},
         {"x=-7 x%=3;", &x, -1},
-        {"x=2 x-=1;", &x, 1},                  // x-1, not 1-x
-        {"x=3 x/=2;", &x, 1.5},                // x/2, not 2/x
+        {"x=2 x-=1;", &x, 1},    // x-1, not 1-x
+        {"x=3 x/=2;", &x, 1.5},  // x/2, not 2/x
         {"x=3 x*=2+1;", &x, 9},
-        {"x=2 x += 1;", &x, 3},                // blanks around the operator
+        {"x=2 x += 1;", &x, 3},  // blanks around the operator
         {"x=2*3 x=#+1;", &x, 7},
-        {"T=300 p=T/100;", &p, 3},             // the calculator sees the new value
+        {"T=300 p=T/100;", &p, 3},  // the calculator sees the new value
         {"v[1]=4;", &v[1], 4},
         {"v[2]=1 v[2]+=2;", &v[2], 3},
         {"w[1].y=5;", &w[1], 5},
-        {"x=1 ! set x; T=2\nT=5;", &T, 5},      // the ; in the comment does not end the entry
+        {"x=1 ! set x; T=2\nT=5;", &T, 5},  // the ; in the comment does not end the entry
         {"x=1 ! set x; T=2\nT=5;", &x, 1},
-        {"x=1\t\r;", &x, 1},                   // control characters are blanks
+        {"x=1\t\r;", &x, 1},  // control characters are blanks
     };
     for (const auto& c : cases) {
         reset();
@@ -155,7 +155,7 @@ TEST_F(GetData, WhatStatementsPrint) {
         {"?%9.4f p;", fmt94},
         {"pi;", shown("", M_PI)},
         {"a + 1\n;", shown("a", 2)},  // shows a only: the rest of the line is dropped
-        {"a+1;", shown("", 3)},  // an expression: no name
+        {"a+1;", shown("", 3)},       // an expression: no name
         {"T x=1;", shown("T", 300)},
         {"?v[2]=4;", shown("v[2]", 4)},
         {"?w[1].y=4;", shown("w[1].y", 4)},
@@ -192,18 +192,17 @@ TEST_F(GetData, EchoModes) {
 }
 
 TEST_F(GetData, Help) {
-    std::string expected =
-        "=== getdata/calc V.3 ===\n"
-        "EXPR     evaluate expression\n"
-        "ID=EXPR  assign EXPR to ID\n"
-        "?ID=EXPR ..with echo\n"
-        ";        end data\n"
-        "ID       print ID value\n"
-        "#        last value\n"
-        "??       list all ID's\n"
-        "?=       toggle auto echo\n"
-        "?%FMT  \t set format, e.g. ?%9.7f\n"
-        "!        comment to end of line\n";
+    std::string expected = "=== getdata/calc V.3 ===\n"
+                           "EXPR     evaluate expression\n"
+                           "ID=EXPR  assign EXPR to ID\n"
+                           "?ID=EXPR ..with echo\n"
+                           ";        end data\n"
+                           "ID       print ID value\n"
+                           "#        last value\n"
+                           "??       list all ID's\n"
+                           "?=       toggle auto echo\n"
+                           "?%FMT  \t set format, e.g. ?%9.7f\n"
+                           "!        comment to end of line\n";
     std::string tail = "  example:\nid1=2.3*cos(PI/3) id2 += 1 id3=id1^3\n<echo is off>\n";
     char* saved = _S_buf;
     _S_buf = nullptr;
@@ -219,10 +218,8 @@ TEST_F(GetData, FormatsAcceptOneFloatingConversion) {
         const char* input;
         const char* fmt;
     } cases[] = {
-        {"?%9.4f;", " = %9.4f"},
-        {"?%-12.5e;", " = %-12.5e"},
-        {"?%+G;", " = %+G"},
-        {"?%.3gK;", " = %.3gK"},      // text after the conversion is kept
+        {"?%9.4f;", " = %9.4f"},     {"?%-12.5e;", " = %-12.5e"},
+        {"?%+G;", " = %+G"},         {"?%.3gK;", " = %.3gK"},  // text after the conversion is kept
         {"?%#08.3f;", " = %#08.3f"},
     };
     for (const auto& c : cases) {
@@ -242,13 +239,13 @@ TEST(GetDataDeathTest, BadFormatsAreRejected) {
         {"?%;", 'b', "bad format"},
         {"?%s;", 'b', "bad format"},
         {"?%d;", 'b', "bad format"},
-        {"?%s%g;", 'b', "bad format"},   // a second conversion smuggled in
+        {"?%s%g;", 'b', "bad format"},  // a second conversion smuggled in
         {"?%n%f;", 'b', "bad format"},
         {"?%5.2f%n;", 'b', "bad format"},
         {"?%5.2f%%;", 'b', "bad format"},
         {"?%Lf;", 'b', "bad format"},
         {"?%*f;", 'b', "bad format"},
-        {"?%999f;", 'b', "bad format"},   // widths and precisions are bounded
+        {"?%999f;", 'b', "bad format"},  // widths and precisions are bounded
         {"?%.100f;", 'b', "bad format"},
         {"?%123456789012g;", 'b', "bad format"},  // no letter within 12 characters
         {"?%9.4fabcdefgh;", 'f', "question:[0-9]+ ERROR format too long"},
@@ -316,14 +313,14 @@ TEST(GetDataDeathTest, ResumedReportsLeaveStateIntact) {
         std::string input;
         double x;
     } cases[] = {
-        {"v[5]=1 x=2;\nr\n", 2},                    // no assignment, the line goes on
-        {"foo+=1\nr\nx=3;\n", 3},                  // the compound operator is dropped too
+        {"v[5]=1 x=2;\nr\n", 2},   // no assignment, the line goes on
+        {"foo+=1\nr\nx=3;\n", 3},  // the compound operator is dropped too
         {"x=(1\nr\nx=4;\n", 4},
         {std::string(300, 'y') + "\nr\nx=5;\n", 5},  // the whole long line is dropped
-        {"?%s x=9\nr\nx=6;\n", 6},                  // the rest of the line is dropped
-        {"?%9.4fabcdefgh x=7;\nr\n", 7},            // too long: the line goes on
-        {"x=1/0\ni\n;", 0.5},                      // refused: the old value stays
-        {"x=0/0 x=x+1\ni\n;", 1.5},                // and the calculator keeps it too
+        {"?%s x=9\nr\nx=6;\n", 6},                   // the rest of the line is dropped
+        {"?%9.4fabcdefgh x=7;\nr\n", 7},             // too long: the line goes on
+        {"x=1/0\ni\n;", 0.5},                        // refused: the old value stays
+        {"x=0/0 x=x+1\ni\n;", 1.5},                  // and the calculator keeps it too
     };
     for (const auto& c : cases) {
         EXPECT_EXIT(
@@ -362,9 +359,9 @@ static void endwithshortlisting(int status) {
 }
 TEST(GetDataDeathTest, EndlessLinesEndTheRun) {
     struct {
-        const char* file;     // the input, or null for the text
+        const char* file;  // the input, or null for the text
         std::string text;
-        long listing;         // what the listing may hold: the echo up to the refusal
+        long listing;  // what the listing may hold: the echo up to the refusal
     } cases[] = {
         {"/dev/zero", "", 200},
         {nullptr, "x=1 " + std::string(200000, ' '), 200},
@@ -421,8 +418,8 @@ TEST(GetDataDeathTest, ReportShownOnceAtTheTerminal) {
                 dup2(saved, 2);
                 std::string s = readall(screen);
                 size_t n1 = s.find(input[0] == 'T' ? "ERROR data:bad identifier" : "refused");
-                size_t n2 = s.find(input[0] == 'T' ? "ERROR data:bad identifier" : "refused",
-                                   n1 + 1);
+                size_t n2 =
+                    s.find(input[0] == 'T' ? "ERROR data:bad identifier" : "refused", n1 + 1);
                 fprintf(stderr, "%s", s.c_str());
                 exit(n1 != std::string::npos && n2 == std::string::npos ? 0 : 3);
             },

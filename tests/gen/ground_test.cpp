@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(Output, PutlineAndHeader) {
     EXPECT_EQ(written([] { putline('-', -5); }), "-----");
@@ -28,7 +25,13 @@ TEST(Output, PutlineAndHeader) {
 }
 
 TEST(Output, PrtFamily) {
-    EXPECT_EQ(written([] { prt("%d-%s", 7, "a"); prt_("x"); prts("y"); prts_("z"); prtc('!'); }),
+    EXPECT_EQ(written([] {
+                  prt("%d-%s", 7, "a");
+                  prt_("x");
+                  prts("y");
+                  prts_("z");
+                  prtc('!');
+              }),
               "7-a\nxy\nz!");
     std::string longtext(5000, 'q');
     EXPECT_EQ(written([&] { prt_("%s", longtext.c_str()); }), longtext);
@@ -48,7 +51,7 @@ TEST(Capture, HalvesWhenMoreThanHalfFull) {
             EXPECT_EQ(S.len, 512);
         }
         if (i == 512) {
-            EXPECT_EQ(S.len, 1);                 // the 512th character moved to the front
+            EXPECT_EQ(S.len, 1);  // the 512th character moved to the front
             EXPECT_EQ(_S_buf[0], 'a' + 512 % 26);
         }
     }
@@ -95,7 +98,10 @@ TEST(ErrorsBatch, ReportShownOnceWhenOutIsStandardError) {
 }
 
 TEST(ErrorsBatchDeathTest, LevelIsExitStatus) {
-    struct { int level; int status; } cases[] = {{1, 1}, {2, 2}, {7, 2}};  // unknown level -> 2
+    struct {
+        int level;
+        int status;
+    } cases[] = {{1, 1}, {2, 2}, {7, 2}};  // unknown level -> 2
     for (auto c : cases) {
         EXPECT_EXIT(
             {

@@ -11,8 +11,8 @@
 namespace {
 
 int nevals = 0;
-int interruptat = -1;               // evaluation at which the objective raises the flag
-std::vector<double> path;           // first coordinate of every evaluation, when recording
+int interruptat = -1;      // evaluation at which the objective raises the flag
+std::vector<double> path;  // first coordinate of every evaluation, when recording
 bool recording = false;
 
 double count(const double* x) {
@@ -34,7 +34,8 @@ double powell(double* x) {
            std::pow(x[1] - 2 * x[2], 4) + 10 * std::pow(x[0] - x[3], 4);
 }
 double scaled(double* x) {
-    return count(x) + std::pow(x[0] - 1, 2) + 1e2 * std::pow(x[1] - 1, 2) + 1e4 * std::pow(x[2] - 1, 2);
+    return count(x) + std::pow(x[0] - 1, 2) + 1e2 * std::pow(x[1] - 1, 2) +
+           1e4 * std::pow(x[2] - 1, 2);
 }
 // Negative near its minimum, so that extrapolation factors come out negative.
 double rosenm1(double* x) { return rosen(x) - 1; }
@@ -50,9 +51,12 @@ void reset(int at = -1) {
 }  // namespace
 
 TEST(Minimize, Names) {
-    struct { int method; const char* name; } cases[] = {
+    struct {
+        int method;
+        const char* name;
+    } cases[] = {
         {-1, "steepest descent"}, {0, "amoeba"}, {1, "conjugate grad"}, {2, "Newton-Raphson"},
-        {3, "Monte Carlo"}, {4, "none"}, {-2, "none"}};
+        {3, "Monte Carlo"},       {4, "none"},   {-2, "none"}};
     for (auto c : cases) EXPECT_STREQ(MinimizeName(c.method), c.name) << c.method;
 }
 
@@ -86,7 +90,8 @@ TEST(Minimize, StepCarriesOverBetweenCalls) {
     // Monte Carlo scales the step by n^2 on entry and back on exit; its report shows both.
     std::string s = written([&] { MCminimize(2, x, quad, 3, 0, 0, 0); });
     EXPECT_NE(s.find("MC minimize 3 steps accept=1.3000 reject=0.9800 trace=0.9000 h=0.0036\n"),
-              std::string::npos) << s;
+              std::string::npos)
+        << s;
     double printed = atof(s.substr(s.find("h=", s.find('\n')) + 2).c_str());
     EXPECT_NEAR(minstep * 4, printed, 1e-5 * printed);
     // A step below 1e-8 restarts at 1e-7.
@@ -237,7 +242,8 @@ const Outcome outcomes[] = {
 
 TEST(Minimize, ClassicProblems) {
     const double eps = 1e-10;
-    printf("%-17s %6s %5s %5s %10s %10s %7s\n", "problem", "minkey", "mode", "code", "U", "error", "evals");
+    printf("%-17s %6s %5s %5s %10s %10s %7s\n", "problem", "minkey", "mode", "code", "U", "error",
+           "evals");
     for (const Problem& p : problems) {
         for (int method : {-1, 0, 1, 2, 3}) {
             for (double mcpar : {1.0, 0.0}) {
@@ -250,8 +256,8 @@ TEST(Minimize, ClassicProblems) {
                 int used = nevals;
                 double u = p.U(x), err = 0;
                 for (int i = 0; i < p.n; i++) err = std::max(err, std::fabs(x[i] - p.xs[i]));
-                printf("%-17s %6d %5s %5d %10.3g %10.3g %7d\n", p.name, method, mcpar > 0 ? "once" : "rep",
-                       r, u, err, used);
+                printf("%-17s %6d %5s %5d %10.3g %10.3g %7d\n", p.name, method,
+                       mcpar > 0 ? "once" : "rep", r, u, err, used);
                 if (r == 0) {
                     // Success is the minimum, never a point short of it.
                     EXPECT_LE(u, eps) << p.name << " " << method;

@@ -102,8 +102,11 @@ TEST(Amoeba, ZeroCoordinateHasNoExtent) {
 }
 
 TEST(Amoeba, BudgetAndInterrupt) {
-    struct { int steps; bool interrupted; int code; } cases[] = {
-        {1, false, -1}, {1000, true, -2}, {1, true, -3}, {5000, false, 0}};
+    struct {
+        int steps;
+        bool interrupted;
+        int code;
+    } cases[] = {{1, false, -1}, {1000, true, -2}, {1, true, -3}, {5000, false, 0}};
     for (auto c : cases) {
         reset();
         double x[2] = {-1.2, 1};
@@ -115,7 +118,9 @@ TEST(Amoeba, BudgetAndInterrupt) {
             sig = 0;
         });
         EXPECT_EQ(r, c.code) << c.steps;
-        EXPECT_EQ(s.substr(0, 7 + std::to_string(c.steps).size()), "amoeba " + std::to_string(c.steps)) << s;
+        EXPECT_EQ(s.substr(0, 7 + std::to_string(c.steps).size()),
+                  "amoeba " + std::to_string(c.steps))
+            << s;
         if (c.code) {
             // One iteration: the simplex (3), a reflection and at most a contraction, a shrink
             // of 3 and a push.

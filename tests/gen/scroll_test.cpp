@@ -104,14 +104,14 @@ TEST_F(Pager, Moves) {
         {"b\n", lines(27, 30) + "bot$"},
         {"G\n", lines(27, 30) + "bot$"},
         {"b\n-\n", lines(26, 29) + "$"},
-        {"b\nu\n", lines(24, 27) + "$"},           // a page is the window less one line
+        {"b\nu\n", lines(24, 27) + "$"},  // a page is the window less one line
         {"b\n-5\n", lines(22, 25) + "$"},
         {"b\n-5\n3\n", lines(25, 28) + "$"},
-        {"b\n-5\n\n", lines(23, 26) + "$"},        // Enter: one line down
+        {"b\n-5\n\n", lines(23, 26) + "$"},  // Enter: one line down
         {"b\n-5\nd\n", lines(25, 28) + "$"},
         {"b\n-5\n \n", lines(25, 28) + "$"},
         {"b\n-5\n99\n", lines(27, 30) + "bot$"},    // stops at the end
-        {"b\n-99\n", "\n" + lines(1, 3) + "top$"},   // stops at the start
+        {"b\n-99\n", "\n" + lines(1, 3) + "top$"},  // stops at the start
         {"b\nu\nu\nu\nu\nu\nu\nu\nu\nu\nu\nu\n", "\n" + lines(1, 3) + "top$"},
         {"t\ng\n", "\n" + lines(1, 3) + "top$"},
         {"t\nd\n", lines(3, 6) + "$"},

@@ -73,7 +73,8 @@ double halfnan(double x, double y) { return x > 0.3 ? NAN : x - 0.5 + 0.1 * y; }
 
 TEST(Solve2, LinearPairInTwoIterations) {
     double x = 0, y = 0;
-    std::string s = written([&] { EXPECT_EQ(solve(lin1, lin2, &x, -9e9, 9e9, 1e-3, &y, -9e9, 9e9, 1e-3, 25, 1), 0); });
+    std::string s = written(
+        [&] { EXPECT_EQ(solve(lin1, lin2, &x, -9e9, 9e9, 1e-3, &y, -9e9, 9e9, 1e-3, 25, 1), 0); });
     EXPECT_EQ(x, 1);
     EXPECT_EQ(y, 2);
     // Two steps, each with its trace line: the first lands on the root up to rounding but is
@@ -88,7 +89,8 @@ TEST(Solve2, LinearPairInTwoIterations) {
     EXPECT_EQ(orderfaults, 0);
     // The same solve without trace lines.
     x = 0, y = 0;
-    EXPECT_EQ(written([&] { solve(lin1, lin2, &x, -9e9, 9e9, 1e-3, &y, -9e9, 9e9, 1e-3, -25, 1); }), "");
+    EXPECT_EQ(written([&] { solve(lin1, lin2, &x, -9e9, 9e9, 1e-3, &y, -9e9, 9e9, 1e-3, -25, 1); }),
+              "");
 }
 
 TEST(Solve2, MinusOneIsSecantPlanes) {
@@ -108,9 +110,16 @@ TEST(Solve2, MinusOneIsSecantPlanes) {
 }
 
 TEST(Solve2, Names) {
-    struct { int method; const char* name; } cases[] = {
-        {0, "auto"}, {1, "secant planes"}, {2, "nested secants y:f=0 where x:g=0"},
-        {-2, "nested secants y:g=0 where x:f=0"}, {-1, "none"}, {3, "none"}, {-7, "none"}};
+    struct {
+        int method;
+        const char* name;
+    } cases[] = {{0, "auto"},
+                 {1, "secant planes"},
+                 {2, "nested secants y:f=0 where x:g=0"},
+                 {-2, "nested secants y:g=0 where x:f=0"},
+                 {-1, "none"},
+                 {3, "none"},
+                 {-7, "none"}};
     for (auto c : cases) EXPECT_STREQ(Solve2Name(c.method), c.name) << c.method;
 }
 
@@ -140,7 +149,8 @@ TEST(Solve2DeathTest, BadMethod) {
 TEST(Solve2, AutoRestartsFromCallersPoint) {
     const double x0 = 0.5, y0 = -0.25, d = 1e-3;
     double x = x0, y = y0;
-    std::string s = written([&] { EXPECT_NE(solve(nof, nog, &x, -10, 10, d, &y, -10, 10, d, -12, 0), 0); });
+    std::string s =
+        written([&] { EXPECT_NE(solve(nof, nog, &x, -10, 10, d, &y, -10, 10, d, -12, 0), 0); });
     EXPECT_EQ(x, x0);
     EXPECT_EQ(y, y0);
     EXPECT_EQ(orderfaults, 0);
@@ -175,8 +185,10 @@ TEST(Solve2, PerturbationPattern) {
     // f = g: the two planes coincide, every step is degenerate and perturbs A or B.
     double x = 0, y = 0;
     const double d = 0.01;
-    std::string s = written([&] { EXPECT_EQ(solve(samef, samef, &x, -1e9, 1e9, d, &y, -1e9, 1e9, d, -4, 1), -1); });
-    EXPECT_EQ(s, "solve2: 1 perturbed\nsolve2: 2 perturbed\nsolve2: 3 perturbed\nsolve2: 4 perturbed\n");
+    std::string s = written(
+        [&] { EXPECT_EQ(solve(samef, samef, &x, -1e9, 1e9, d, &y, -1e9, 1e9, d, -4, 1), -1); });
+    EXPECT_EQ(
+        s, "solve2: 1 perturbed\nsolve2: 2 perturbed\nsolve2: 3 perturbed\nsolve2: 4 perturbed\n");
     EXPECT_EQ(x, 0);
     EXPECT_EQ(orderfaults, 0);
     std::vector<Eval> f;
@@ -203,14 +215,19 @@ TEST(Solve2, FailureLeavesPointAndNaNIsNoRoot) {
     for (int method : {0, 1, -1, 2, -2}) {
         for (Solve2Func f : {nanf, halfnan}) {
             double x = 0.1, y = 0.2;
-            written([&] { EXPECT_NE(solve(f, nog, &x, -5, 5, 1e-6, &y, -5, 5, 1e-6, -30, method), 0) << method; });
+            written([&] {
+                EXPECT_NE(solve(f, nog, &x, -5, 5, 1e-6, &y, -5, 5, 1e-6, -30, method), 0)
+                    << method;
+            });
             EXPECT_EQ(x, 0.1) << method;
             EXPECT_EQ(y, 0.2) << method;
             EXPECT_EQ(orderfaults, 0) << method;
         }
         // The iteration limit.
         double x = -1.2, y = 1;
-        written([&] { EXPECT_NE(solve(rosf, rosg, &x, -9e9, 9e9, 1e-9, &y, -9e9, 9e9, 1e-9, -2, method), 0); });
+        written([&] {
+            EXPECT_NE(solve(rosf, rosg, &x, -9e9, 9e9, 1e-9, &y, -9e9, 9e9, 1e-9, -2, method), 0);
+        });
         EXPECT_EQ(x, -1.2);
         EXPECT_EQ(y, 1);
     }
@@ -224,22 +241,23 @@ struct Problem {
     const char* name;
     Solve2Func f, g;
     double x0, y0, xmin, xmax, ymin, ymax, dx, dy;
-    double xs, ys;    // the root
-    double tx, ty;    // accuracy a reported root must have
+    double xs, ys;  // the root
+    double tx, ty;  // accuracy a reported root must have
 };
 
 const Problem problems[] = {
     {"rosenbrock-grad", rosf, rosg, -1.2, 1, -10, 10, -10, 10, 1e-8, 1e-8, 1, 1, 1e-6, 1e-6},
     {"freudenstein-far", frf, frg, 0.5, -2, -50, 50, -50, 50, 1e-8, 1e-8, 5, 4, 1e-6, 1e-6},
     {"freudenstein-near", frf, frg, 6, 3, -50, 50, -50, 50, 1e-8, 1e-8, 5, 4, 1e-6, 1e-6},
-    {"powell-badscale", pbf, pbg, 0, 1, -1, 1, -100, 100, 1e-11, 1e-7, 1.098159e-5, 9.106146, 1e-9, 1e-5},
+    {"powell-badscale", pbf, pbg, 0, 1, -1, 1, -100, 100, 1e-11, 1e-7, 1.098159e-5, 9.106146, 1e-9,
+     1e-5},
     {"box-edge", edf, edg, 0.5, 0.5, 0, 1, 0, 2, 1e-8, 1e-8, 1, 1, 1e-6, 1e-6},
 };
 
 struct Outcome {
     const char* problem;
     int method;
-    int code;    // expected result
+    int code;  // expected result
 };
 
 // What each method does on each problem from its start with 50 iterations: the failures are
@@ -262,7 +280,10 @@ TEST(Solve2, ClassicProblems) {
         for (int method : {0, 1, 2, -2}) {
             double x = p.x0, y = p.y0;
             int r = 0;
-            written([&] { r = solve(p.f, p.g, &x, p.xmin, p.xmax, p.dx, &y, p.ymin, p.ymax, p.dy, -50, method); });
+            written([&] {
+                r = solve(p.f, p.g, &x, p.xmin, p.xmax, p.dx, &y, p.ymin, p.ymax, p.dy, -50,
+                          method);
+            });
             double err = std::fabs(x - p.xs) / p.tx + std::fabs(y - p.ys) / p.ty;
             printf("%-18s %6d %5d %12.3g %6zu\n", p.name, method, r, r ? NAN : err, evals.size());
             EXPECT_EQ(orderfaults, 0) << p.name << " " << method;

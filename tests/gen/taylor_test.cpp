@@ -14,9 +14,9 @@ const double eps = 2.3e-16;
 struct SeriesCase {
     const char* name;
     std::function<Taylor(const Taylor&)> f;
-    std::function<double(int)> coef; // the k-th normalised coefficient
+    std::function<double(int)> coef;  // the k-th normalised coefficient
 };
-double binom(double a, int k) { // a over k
+double binom(double a, int k) {  // a over k
     double r = 1;
     for (int i = 0; i < k; i++) r *= (a - i) / (i + 1);
     return r;
@@ -45,7 +45,7 @@ const SeriesCase seriesCases[] = {
      }},
 };
 
-} // namespace
+}  // namespace
 
 TEST(Taylor, MatchesClosedFormSeries) {
     for (const auto& c : seriesCases) {
@@ -59,7 +59,7 @@ TEST(Taylor, MatchesClosedFormSeries) {
 // Identities at a point away from zero, where every coefficient of the operands is nonzero.
 TEST(Taylor, Identities) {
     Taylor t = Taylor::variable(0.7);
-    Taylor f = 1.3 + t * t * 0.4 - sqrt(t) + exp(t / 3.0); // an arbitrary positive function
+    Taylor f = 1.3 + t * t * 0.4 - sqrt(t) + exp(t / 3.0);  // an arbitrary positive function
     Taylor g = log(2.0 + t) * t;
     struct {
         const char* name;
@@ -83,7 +83,7 @@ TEST(Taylor, Identities) {
 // derivative(k) is k! c[k]; the value type is plain data on the stack.
 TEST(Taylor, DerivativesAndValue) {
     Taylor t = Taylor::variable(0.5);
-    Taylor u = t * t * t * t * t; // derivatives 5 t^4, 20 t^3, 60 t^2, 120 t, 120
+    Taylor u = t * t * t * t * t;  // derivatives 5 t^4, 20 t^3, 60 t^2, 120 t, 120
     const double want[] = {1.0 / 32, 5.0 / 16, 20.0 / 8, 60.0 / 4, 120.0 / 2, 120};
     for (int k = 0; k < Taylor::N; k++) EXPECT_DOUBLE_EQ(u.derivative(k), want[k]) << k;
     EXPECT_EQ(u.value(), 1.0 / 32);

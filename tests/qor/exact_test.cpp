@@ -13,7 +13,7 @@ struct RefState {
     int body1, body2;
     double a1, a2, aX, s1, s2, epsX, T, V, x, p;
     double Vroot;
-    double d[9]; // dG/dx .. d5G/dx5 along the root, dP/dV, d2P/dV2, dP/dx, dG/dT
+    double d[9];  // dG/dx .. d5G/dx5 along the root, dP/dV, d2P/dV2, dP/dx, dG/dT
 };
 const RefState refstates[] = {
 #include "gseries_ref.inc"
@@ -34,7 +34,7 @@ void install(const RefState& s) {
     setEps();
 }
 
-} // namespace
+}  // namespace
 
 // Every derivative to a relative 1e-12 of the reference: vdW and RK, the four co-volume
 // rules, x from 1e-6 to 1 - 1e-6, a soft phase next to a critical point, deep liquid and gas.
@@ -118,6 +118,6 @@ TEST_F(ExactMode, AgreesWithTheDifferences) {
         d[3] = d4Gdx4(p, T, x);
         d[4] = d5Gdx5(p, T, x);
     }
-    const double tol[5] = {1e-9, 1e-7, 1e-6, 1e-4, 1e-2}; // relative, as measured for order 4
+    const double tol[5] = {1e-9, 1e-7, 1e-6, 1e-4, 1e-2};  // relative, as measured for order 4
     for (int k = 0; k < 5; k++) EXPECT_NEAR(num[k], ex[k], tol[k] * std::fabs(ex[k])) << k + 1;
 }

@@ -128,8 +128,7 @@ inline Jet bmix(const Model& m, const Jet& x) {
     switch (m.rule) {
     case 2: return x * x * Jet(v1) + x * y * Jet(m.epsX * (v1 + v2)) + y * y * Jet(v2);
     case 3: return Jet(pi6) * cube(x * Jet(m.s1) + y * Jet(m.s2));
-    case 4:
-        return x * x * Jet(v1) + x * y * Jet(2 * m.epsX * std::sqrt(v1 * v2)) + y * y * Jet(v2);
+    case 4: return x * x * Jet(v1) + x * y * Jet(2 * m.epsX * std::sqrt(v1 * v2)) + y * y * Jet(v2);
     default: return x * Jet(v1) + y * Jet(v2);
     }
 }
@@ -259,8 +258,7 @@ inline void gibbsderivs(const Model& m, real p, real T, real x0, real V0, real d
     Jet x(x0);
     x.c[1] = 1;
     Jet V(V0);
-    for (int it = 0; it < 6; it++)
-        V = V - (pressure(m, V, T, x) - Jet(p)) / dpressure(m, V, T, x);
+    for (int it = 0; it < 6; it++) V = V - (pressure(m, V, T, x) - Jet(p)) / dpressure(m, V, T, x);
     Jet G = helmholtz(m, V, T, x) + Jet(p) * V;
     real fact = 1;
     for (int k = 0; k < NJ; k++) {

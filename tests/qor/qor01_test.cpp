@@ -69,7 +69,7 @@ class Explorer : public ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 // Every value of key 0 (no tilt) is G = A + pV of one root; all roots are there, by volume.
 TEST_F(Explorer, GOfEveryRootAgreesWithTheModel) {
@@ -92,7 +92,7 @@ TEST_F(Explorer, GOfEveryRootAgreesWithTheModel) {
                 << "x=" << (double)xx << " root " << k;
         }
     }
-    EXPECT_GE(twophase, 5); // the test state does have a two-phase region
+    EXPECT_GE(twophase, 5);  // the test state does have a two-phase region
 }
 
 // Key 1: dG/dx of every root against the analytic composition derivative, within the
@@ -139,15 +139,15 @@ TEST_F(Explorer, RangeAndTilt) {
         {0, 0, 0.9, 0.1, 0.1, 0.9},
         {0, 0, 0.3, 0.3, 0, 1},
         {0, -1, -1, 2, 0, 1},
-        {1, 0, 0, 1, -1, -1}, // -1: sqrt(prec) from the end, the range kept as entered
+        {1, 0, 0, 1, -1, -1},  // -1: sqrt(prec) from the end, the range kept as entered
     };
     for (auto c : cases) {
-        key = c.k, zoom = c.zoom, x0 = c.a, x1 = c.b, sort = 2; // roots by G, first only
+        key = c.k, zoom = c.zoom, x0 = c.a, x1 = c.b, sort = 2;  // roots by G, first only
         written([] { qor01(&p, &T, trace); });
         auto r = rows();
         ASSERT_EQ(r.size(), (size_t)n + 1);
         double first = c.first < 0 ? Eps.sq : c.first, last = c.last < 0 ? 1 - Eps.sq : c.last;
-        EXPECT_NEAR(r[0][0], first, 1e-12 * first) << c.a << " " << c.b; // 12 digits written
+        EXPECT_NEAR(r[0][0], first, 1e-12 * first) << c.a << " " << c.b;  // 12 digits written
         EXPECT_NEAR(r[n][0], last, 1e-12) << c.a << " " << c.b;
         if (c.k == 0 && c.zoom == 0) {
             EXPECT_NEAR(r[0][1], r[n][1], 1e-12 * std::fabs(r[0][1]));
@@ -228,7 +228,7 @@ TEST_F(Explorer, FileLayoutFollowsSort) {
         }
         if (s == 3) {
             EXPECT_DOUBLE_EQ(r[0][1], 0);
-            EXPECT_NEAR(std::fabs(r[1][1]), 1, 1e-9); // one root at the first two points
+            EXPECT_NEAR(std::fabs(r[1][1]), 1, 1e-9);  // one root at the first two points
         }
     }
 }
@@ -244,7 +244,7 @@ TEST_F(Explorer, IntervalsOutOfRangeAreCorrected) {
     for (auto c : cases) {
         n = c.n;
         sort = 2;
-        std::string said = stderrof([] { qor01(&p, &T, trace); }); // with the progress count
+        std::string said = stderrof([] { qor01(&p, &T, trace); });  // with the progress count
         EXPECT_EQ(n, c.becomes);
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_EQ(rows().size(), (size_t)c.becomes + 1);
@@ -262,7 +262,7 @@ TEST(ValueBox, Format) {
         {0.5, "0.5       "},
         {0, "0         "},
         {-0.999999, "-0.999999 "},
-        {-0.99999995, "? ? ? ? ? "}, // the distance from -1 does not fit with two digits
+        {-0.99999995, "? ? ? ? ? "},  // the distance from -1 does not fit with two digits
         {1, "1         "},
         {1e-7, "1.0000e-07"},
         {-123.456, "-123.456  "},
@@ -287,7 +287,7 @@ TEST(Toggles, Cycle) {
     createtoggle("nn***", 0, &var, nv, "");
     createtoggle("ssort*", 0, &sort, "/01", "/0");
     ASSERT_EQ(ntoggles, 2);
-    EXPECT_EQ(var, 10); // creating draws, it does not advance
+    EXPECT_EQ(var, 10);  // creating draws, it does not advance
     int seen[5];
     for (int i = 0; i < 5; i++) {
         EXPECT_EQ(toggle('n'), 3);
@@ -303,9 +303,9 @@ TEST(Toggles, Cycle) {
     sort = 1;
     toggle('s');
     EXPECT_EQ(sort, -1);
-    EXPECT_EQ(toggles[1].fix, 't'); // -1 is wider than the one-character field
+    EXPECT_EQ(toggles[1].fix, 't');  // -1 is wider than the one-character field
     EXPECT_EQ(toggles[0].fix, 0);
-    EXPECT_EQ(toggle('q'), 0); // no toggle has this key
+    EXPECT_EQ(toggle('q'), 0);  // no toggle has this key
     for (int i = ntoggles; i < MAXTOGGLES; i++) createtoggle("ddot*", 0, &var, "012", "");
     std::string said = stderrof([] { createtoggle("LlbL*", 0, &var, "01", ""); });
     EXPECT_EQ(said, "too many toggles\n");

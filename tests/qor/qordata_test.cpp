@@ -38,7 +38,9 @@ std::string enter(const char* text) {
     return s;
 }
 
-std::string display() { return written([] { PutData(); }); }
+std::string display() {
+    return written([] { PutData(); });
+}
 
 class VariableTable : public ::testing::Test {
   protected:

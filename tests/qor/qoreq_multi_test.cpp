@@ -144,8 +144,8 @@ TEST_F(Multi, CriticalEndPoint) {
     const bool gas[2] = {false, true};
     EXPECT_LT(mugap(weak(), p, T, ph, gas, 2), 10 * eps);  // measured 2.5e-9
     EXPECT_GT(y - x, 0.1);
-    printf("critical end point: d2G %.2Lg d3G %.2Lg (scale %.3Lg), mu difference %.2Lg\n",
-           d[2], d[3], s, mugap(weak(), p, T, ph, gas, 2));
+    printf("critical end point: d2G %.2Lg d3G %.2Lg (scale %.3Lg), mu difference %.2Lg\n", d[2],
+           d[3], s, mugap(weak(), p, T, ph, gas, 2));
 }
 
 TEST_F(Multi, EndPointFailuresJump) {

@@ -180,8 +180,8 @@ TEST_F(Phase, VapourPressureHasEqualG) {
                 setIaz(p, T, xe, 1, vs);
                 int r = -9;
                 std::string out = written([&] { r = VLE(&p, &T, xe); });
-                std::string what = "eos " + std::to_string(eos) + " x " +
-                                   std::to_string(xe) + " forT " + std::to_string(ft);
+                std::string what = "eos " + std::to_string(eos) + " x " + std::to_string(xe) +
+                                   " forT " + std::to_string(ft);
                 ASSERT_EQ(r, 0) << what << "\n" << out;
                 std::vector<real> V = trueroots(m, p, T, xe);
                 ASSERT_GE(V.size(), 2u) << what;

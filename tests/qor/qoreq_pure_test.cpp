@@ -50,8 +50,8 @@ TEST_F(Pure, CriticalPointAgreesWithTheClosedForm) {
                     double pc = 0;
                     std::string out = written([&] { pc = pcrit(&V, &T, xe, mp); });
                     std::string what = "eos " + std::to_string(eos) + " rule " +
-                                       std::to_string(rule) + " x " + std::to_string(xe) +
-                                       " mp " + std::to_string(mp);
+                                       std::to_string(rule) + " x " + std::to_string(xe) + " mp " +
+                                       std::to_string(mp);
                     EXPECT_LT(std::fabs(T / Tk - 1), 10 * eps) << what;
                     EXPECT_LT(std::fabs(pc / pk - 1), 10 * eps) << what;
                     // V is fixed only to about the cube root of the noise of P.
@@ -87,9 +87,8 @@ TEST_F(Pure, NegativeAttractionHasNoCriticalPoint) {
     double V = 1, T = 0.5;
     std::string j;
     written([&] { j = jumpmessage([&] { pcrit(&V, &T, 0, 0); }); });
-    EXPECT_EQ(j,
-              "cannot find crit. point of pure species\ntry key=13 or bigger minpar [or -tvp] "
-              "and/or pn");
+    EXPECT_EQ(j, "cannot find crit. point of pure species\ntry key=13 or bigger minpar [or -tvp] "
+                 "and/or pn");
     EXPECT_EQ(T, 0.5);
 }
 

@@ -226,9 +226,9 @@ bool trueazend(const Model& m, real x, real* p, real* T) {
     return false;
 }
 
-const real vdwTc = 8 / (27 * pi6); // critical temperature of a species with a = s = 1
+const real vdwTc = 8 / (27 * pi6);  // critical temperature of a species with a = s = 1
 
-} // namespace
+}  // namespace
 
 // ---- Composition scales --------------------------------------------------------------------
 
@@ -249,7 +249,7 @@ TEST_F(Eq, XisX) {
         {0.3, 0.3001, 4, 1},
         {0.7, 0.7 + 1e-7, 2, 1},
         {0.7, 0.7 + 1e-6, 2, 0},
-        {0, 0, 2, 0}, // at a pure end the tolerance is 0: equal pure compositions are not "one"
+        {0, 0, 2, 0},  // at a pure end the tolerance is 0: equal pure compositions are not "one"
     };
     for (auto c : cases) {
         double tol = std::pow(
@@ -332,13 +332,13 @@ void setorder(int ord) {
     setEps();
 }
 
-} // namespace
+}  // namespace
 
 // solvecrit from a start near the critical point of a composition (T or p off by 1e-4, x by
 // 5e-5; the critical conditions have a Newton basin of a few 1e-4 in x) finds the point that
 // the analytic conditions give, for both unknowns and both orders.
 TEST_F(Eq, CriticalPointsMeetTheAnalyticConditions) {
-    double worst[2][3] = {}; // by order: relative error of T, of p, error of x
+    double worst[2][3] = {};  // by order: relative error of T, of p, error of x
     for (const CritCase& c : critcases) {
         Model m = unlike(c.eos, c.rule);
         m.install();
@@ -393,8 +393,9 @@ TEST_F(Eq, CriticalPointsMeetTheAnalyticConditions) {
 // the critical phase, as in the program. Measured: 141 of 160 runs converge; the misses lie
 // next to the pressure maximum of these lines near x = 0.9, where a second, metastable
 // critical point of the same p lies close by, and at x = 0.99 and 0.999 (some rejected as
-// unstable by the numerical fourth derivative there). Every point found is within 6.1e-4 of the truth at its composition (the
-// truncation of the numerical derivatives of G near a pure end) and on the start's branch.
+// unstable by the numerical fourth derivative there). Every point found is within 6.1e-4 of the
+// truth at its composition (the truncation of the numerical derivatives of G near a pure end) and
+// on the start's branch.
 TEST_F(Eq, CriticalPointFromOnePercentOff) {
     const double xs[] = {0.999, 0.99, 0.9, 0.5, 0.1};
     int runs = 0, converged = 0;
@@ -514,7 +515,7 @@ std::vector<double> tried(const std::string& out) {
     return v;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(Eq, CriticalRetriesFromShiftedCompositions) {
     Model m = unlike(1, 1);
@@ -556,7 +557,7 @@ TEST_F(Eq, CriticalRetriesFromShiftedCompositions) {
         EXPECT_EQ(TT, far[1]);
         EXPECT_EQ(xx, far[2]);
     }
-    EXPECT_EQ(retries(0.5, 0.01).size(), 20u); // the table above is not trivial
+    EXPECT_EQ(retries(0.5, 0.01).size(), 20u);  // the table above is not trivial
     // A shift that is not a number makes one attempt and stops (it never grows past 1).
     dx = NAN;
     pp = far[0], TT = far[1], xx = far[2];
@@ -622,7 +623,7 @@ namespace {
 
 struct AzCase {
     int eos;
-    double a2, aX, s2, Tr; // Tr: T in units of the critical temperature of species 1
+    double a2, aX, s2, Tr;  // Tr: T in units of the critical temperature of species 1
 };
 const AzCase azcases[] = {
     {1, 1.02, 0.9, 1, 0.75}, {1, 1.05, 0.95, 1, 0.6}, {1, 1.1, 0.9, 1, 0.9},
@@ -635,7 +636,7 @@ real Tcrit1(const Model& m) {
     return Tc;
 }
 
-} // namespace
+}  // namespace
 
 // solveaz from a start off by 1e-3 in T or p and 0.01 in x finds the azeotrope: the two
 // phases of one composition (their volumes found here from the cubic) have equal G and equal
@@ -735,7 +736,7 @@ TEST_F(Eq, AzeotropeFunctionsAreDerivativesOfDelta) {
     real d[NJ];
     ASSERT_TRUE(azdelta(m, p, T, x, d));
     sortg = 0;
-    I.x = 0, I.xx = 1; // volume order: liquid, gas
+    I.x = 0, I.xx = 1;  // volume order: liquid, gas
     double (*const f[4])(double, double) = {azeq1, azeq2, azeq3, azeq4};
     const double sign[4] = {1, -1, 1, 1};
     for (int ord : {2, 4}) {
@@ -789,7 +790,7 @@ TEST_F(Eq, AzeotropeFunctionsReportLostPhases) {
         real mid = (lo + hi) / 2;
         (nroots(mid) == 3 ? lo : hi) = mid;
     }
-    const double xs = (double)lo, dir = hi > lo ? 1 : -1; // dir: towards one root
+    const double xs = (double)lo, dir = hi > lo ? 1 : -1;  // dir: towards one root
     order = 4;
     setEps();
     sortg = 0;
@@ -797,8 +798,8 @@ TEST_F(Eq, AzeotropeFunctionsReportLostPhases) {
     azeqkey = 1;
     T_d = (double)T;
     struct {
-        int k;    // the function azeq(k + 1)
-        double t; // x_d = xs + dir t h
+        int k;     // the function azeq(k + 1)
+        double t;  // x_d = xs + dir t h
         const char* message;
     } cases[] = {
         {0, 0.5, "azeotrope: missing phase"},
@@ -972,8 +973,8 @@ TEST_F(Eq, TangentFunctions) {
     ASSERT_EQ(rx.size(), 3u);
     ASSERT_EQ(ry.size(), 3u);
     real gx[NJ], gy[NJ];
-    gibbsderivs(m, p, T, x, rx.front(), gx); // liquid at x
-    gibbsderivs(m, p, T, y, ry.back(), gy);  // gas at y
+    gibbsderivs(m, p, T, x, rx.front(), gx);  // liquid at x
+    gibbsderivs(m, p, T, y, ry.back(), gy);   // gas at y
     sortg = 0;
     I.x = 0, I.y = 1;
     p_d = (double)p, T_d = (double)T;

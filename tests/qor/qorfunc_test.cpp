@@ -28,22 +28,22 @@ Model mixture(int eos, int rule) {
 
 // Kinds of state, placed relative to the critical point and the spinodals of the fluid at x.
 enum Kind {
-    Super,       // above the critical temperature: one root
-    HighP,       // very high pressure: one dense root close to the co-volume
-    AboveLoop,   // subcritical, above the gas spinodal: one (liquid) root
-    BelowLoop,   // subcritical, below the liquid spinodal: one (gas) root
-    Three,       // in the middle of the loop: three roots
-    NearGasSpin, // just below the gas spinodal: the middle and the gas root are close
-    NearLiqSpin, // just above the liquid spinodal: the liquid and the middle root are close
-    NearCrit,    // a hair below the critical temperature: three roots close together
-    VeryLowP,    // the gas root far out (several 16-fold expansions of the search)
-    BeyondRange, // the gas root beyond the search range: no result
-    Tension,     // negative pressure: a liquid root, no gas root
+    Super,        // above the critical temperature: one root
+    HighP,        // very high pressure: one dense root close to the co-volume
+    AboveLoop,    // subcritical, above the gas spinodal: one (liquid) root
+    BelowLoop,    // subcritical, below the liquid spinodal: one (gas) root
+    Three,        // in the middle of the loop: three roots
+    NearGasSpin,  // just below the gas spinodal: the middle and the gas root are close
+    NearLiqSpin,  // just above the liquid spinodal: the liquid and the middle root are close
+    NearCrit,     // a hair below the critical temperature: three roots close together
+    VeryLowP,     // the gas root far out (several 16-fold expansions of the search)
+    BeyondRange,  // the gas root beyond the search range: no result
+    Tension,      // negative pressure: a liquid root, no gas root
 };
 
 struct State {
     Kind kind;
-    double Tr, q; // reduced temperature; a parameter of the kind
+    double Tr, q;  // reduced temperature; a parameter of the kind
 };
 
 const State states[] = {
@@ -65,30 +65,16 @@ bool statepressure(const Model& m, const State& s, real x, real* T, real* p) {
     case Super:
     case HighP:
     case VeryLowP:
-    case BeyondRange:
-        *p = s.q * pc;
-        return true;
-    case AboveLoop:
-        *p = s.q * pmax;
-        return loop;
-    case BelowLoop:
-        *p = s.q * pmin;
-        return loop && pmin > 0;
-    case Three:
-        *p = std::max(pmin, (real)0) + s.q * (pmax - std::max(pmin, (real)0));
-        return loop;
-    case NearCrit: // the critical volume lies between the spinodals, O(Tc - T) off the middle
+    case BeyondRange: *p = s.q * pc; return true;
+    case AboveLoop: *p = s.q * pmax; return loop;
+    case BelowLoop: *p = s.q * pmin; return loop && pmin > 0;
+    case Three: *p = std::max(pmin, (real)0) + s.q * (pmax - std::max(pmin, (real)0)); return loop;
+    case NearCrit:  // the critical volume lies between the spinodals, O(Tc - T) off the middle
         *p = scal_P(m, m.eos == 2 ? b / (std::cbrt((real)2) - 1) : 3 * b, *T, x);
         return true;
-    case NearGasSpin:
-        *p = pmax * (1 - s.q);
-        return loop;
-    case NearLiqSpin:
-        *p = pmin * (1 + s.q);
-        return loop && pmin > 0;
-    case Tension:
-        *p = s.q * pmin;
-        return loop && pmin < 0;
+    case NearGasSpin: *p = pmax * (1 - s.q); return loop;
+    case NearLiqSpin: *p = pmin * (1 + s.q); return loop && pmin > 0;
+    case Tension: *p = s.q * pmin; return loop && pmin < 0;
     }
     return false;
 }
@@ -110,7 +96,7 @@ std::string describe(const Model& m, const State& s, real x, real p, real T) {
     return buf;
 }
 
-} // namespace
+}  // namespace
 
 // EOS against the closed-form roots of the cubic, over every equation of state, mixing rule,
 // kind of state, roots 1..3 and allv 0/1.
@@ -186,8 +172,8 @@ namespace {
 
 // States of the derivative tables: a one-phase state and both phases of a three-root state.
 struct DerivState {
-    double Tr, q; // reduced temperature; pressure: q times pc above Tc, else q across the loop
-    int phase;    // 0 the dense, 1 the gas-like root (volume order)
+    double Tr, q;  // reduced temperature; pressure: q times pc above Tc, else q across the loop
+    int phase;     // 0 the dense, 1 the gas-like root (volume order)
 };
 const DerivState derivstates[] = {{1.3, 1.2, 0}, {0.85, 0.5, 0}, {0.85, 0.5, 1}, {0.7, 0.3, 1}};
 
@@ -214,7 +200,7 @@ bool derivpoint(const Model& m, const DerivState& s, real x, real* p, real* T, r
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // The composition derivatives of G against the exact derivatives of the model (Taylor series
 // of G = A + pV along the root V(x)), at both orders. The tolerance is the error the order
@@ -222,8 +208,8 @@ bool derivpoint(const Model& m, const DerivState& s, real x, real* p, real* T, r
 // ~ prec G/h^k; both scale as prec^(order/(order+s)) (the second derivative uses the step of
 // the first, s = 1, so its rounding part grows to prec^((order-1)/(order+1))).
 TEST_F(Func, CompositionDerivativesAreExact) {
-    double worst[2][6] = {};  // the largest error/scale per order and derivative
-    double logerr[2][6] = {}; // the mean log10 of the relative error
+    double worst[2][6] = {};   // the largest error/scale per order and derivative
+    double logerr[2][6] = {};  // the mean log10 of the relative error
     int count = 0;
     for (int eos : {1, 2})
         for (int rule : {1, 2, 3, 4})
@@ -294,8 +280,8 @@ TEST_F(Func, PressureAndTemperatureDerivatives) {
                 setEps();
                 double dG[5], Gs[5], Vs[5];
                 int n = alldGdpTx(dG, Gs, Vs, (double)p, (double)T, (double)x, 0);
-                ASSERT_EQ(n, av ? 3 : 2); // every root, or the stable alternation
-                EXPECT_EQ(allv, av);      // restored
+                ASSERT_EQ(n, av ? 3 : 2);  // every root, or the stable alternation
+                EXPECT_EQ(allv, av);       // restored
                 double tol = 20 * std::pow(prec, ord / (ord + 1.0));
                 for (int i = 0; i < n; i++) {
                     real Vt = truth[av ? i : 2 * i];
@@ -341,7 +327,7 @@ TEST_F(Func, DerivativesFollowSortByG) {
     double d2[5], V2[5];
     ASSERT_EQ(alld2Gdx2(d2, V2, (double)p, (double)T, (double)x), 2);
     EXPECT_EQ(V2[0], V0[0]);
-    sortg = -1; // descending volume: the gas-like root first
+    sortg = -1;  // descending volume: the gas-like root first
     allG(G0, V0, (double)p, (double)T, (double)x);
     EXPECT_GT(V0[0], V0[1]);
 }
@@ -361,7 +347,7 @@ TEST_F(Func, DerivativeFollowsTheRootAcrossASpinodal) {
                 allv = av;
                 order = ord;
                 setEps();
-                for (double off : {-0.5, 0.5, 1.5}) { // where the spinodal lies in the stencil
+                for (double off : {-0.5, 0.5, 1.5}) {  // where the spinodal lies in the stencil
                     double p = (double)pmax * (1 + off * Eps.d[1]);
                     std::vector<real> truth = trueroots(m, p, T, x);
                     double dG[5], Gs[5], Vs[5];
@@ -388,7 +374,7 @@ TEST_F(Func, PressureDerivatives) {
                     x_d = xd;
                     Jet Vj(V);
                     Vj.c[1] = 1;
-                    Jet dv = dpressure(m, Vj, T, Jet(x)); // dP/dV and its V-derivative
+                    Jet dv = dpressure(m, Vj, T, Jet(x));  // dP/dV and its V-derivative
                     double scale =
                         (double)(T / (V - scal_b(m, x)) / V) * std::pow(Vr / (Vr - 1), ord + 1);
                     EXPECT_NEAR(dPdV((double)V, (double)T), (double)dv.c[0],
@@ -397,7 +383,7 @@ TEST_F(Func, PressureDerivatives) {
                                 30 * std::pow(prec, ord / (ord + 2.0)) * scale / (double)V * 10);
                     Jet xj(x);
                     xj.c[1] = 1;
-                    if (xd == 0 || xd == 1) continue; // the series log is not needed: P has none
+                    if (xd == 0 || xd == 1) continue;  // the series log is not needed: P has none
                     real dPx = pressure(m, Jet(V), T, xj).c[1];
                     EXPECT_NEAR(dPdx((double)V, (double)T, xd), (double)dPx,
                                 30 * std::pow(prec, ord / (ord + 1.0)) * scale * (double)V);
@@ -429,7 +415,7 @@ TEST_F(Func, PhaseIndices) {
     pseudocrit(1, a, b, &Tc, &pc);
     real T = 0.85 * Tc;
     ASSERT_TRUE(spinodals(m, T, x, &pmin, &pmax));
-    for (double q : {0.05, 0.95}) { // low p: the gas is stable; high p: the liquid
+    for (double q : {0.05, 0.95}) {  // low p: the gas is stable; high p: the liquid
         double p = (double)(std::max(pmin, (real)0) + q * (pmax - std::max(pmin, (real)0)));
         double V[5];
         ASSERT_EQ(EOS(V, p, (double)T, (double)x), 2);
@@ -471,7 +457,7 @@ TEST_F(Func, PhaseIndices) {
         msglev = 0x10;
         setIaz(0.5, 2, 0.4, 1, nullptr);
     });
-    EXPECT_EQ(s, ""); // one root: nothing printed
+    EXPECT_EQ(s, "");  // one root: nothing printed
 }
 
 TEST_F(Func, MissingRootsJump) {
@@ -484,7 +470,7 @@ TEST_F(Func, MissingRootsJump) {
     EXPECT_EQ(jumpmessage([] { d3Gdx3(0.5, 2, 0.4); }), "no root I.x=1 for x=0.4");
     EXPECT_EQ(jumpmessage([] { d4Gdx4(0.5, 2, 0.4); }), "no root I.x=1 for x=0.4");
     EXPECT_EQ(jumpmessage([] { d5Gdx5(0.5, 2, 0.4); }), "no root I.x=1 for x=0.4");
-    I.x = -1; // an index typed by the user
+    I.x = -1;  // an index typed by the user
     EXPECT_EQ(jumpmessage([] { d2Gdx2(0.5, 2, 0.4); }), "no root I.x=-1 for x=0.4");
     EXPECT_EQ(jumpmessage([] { G(-1, 0.5, 2, 0.4); }), "no root #-1 for x=0.4");
     // No root at all: setI jumps.
@@ -494,7 +480,7 @@ TEST_F(Func, MissingRootsJump) {
               "EOS not solved in setI(), p=1e-12 T=2 x=0.4");
     // The user's allv survives a jump out of a derivative.
     allv = 0;
-    maxpack = 2; // densities beyond 1/b: P is asked below the co-volume
+    maxpack = 2;  // densities beyond 1/b: P is asked below the co-volume
     double dG[5], Gs[5], Vs[5];
     EXPECT_EQ(jumpmessage([&] { alldGdpTx(dG, Gs, Vs, 0.5, 2, 0.4, 2); }), "V<b in P");
     EXPECT_EQ(allv, 0);
@@ -505,7 +491,7 @@ TEST_F(Func, SetEps) {
     EXPECT_DOUBLE_EQ(eps, std::pow(prec, 1 / 2.3));
     EXPECT_EQ(Order, 4);
     double p0 = prec, e0 = eps;
-    setEps(); // a second time changes nothing
+    setEps();  // a second time changes nothing
     EXPECT_EQ(prec, p0);
     EXPECT_EQ(eps, e0);
     EXPECT_DOUBLE_EQ(Eps.sq, std::sqrt(prec));
@@ -545,7 +531,7 @@ TEST(FuncDeathTest, BadOrderAndPrec) {
         {
             resetmodel();
             feedstdin("i\ni\n");
-            initscroll(1 << 16); // the reports go to the console: read them back there
+            initscroll(1 << 16);  // the reports go to the console: read them back there
             order = 3;
             prec = 1e-20;
             setEps();
@@ -561,7 +547,7 @@ TEST(FuncDeathTest, BadOrderAndPrec) {
             resetmodel();
             feedstdin("i\n");
             initscroll(1 << 16);
-            prec = -1; // not usable at all: the default precision replaces it
+            prec = -1;  // not usable at all: the default precision replaces it
             setEps();
             double V[5];
             int n = EOS(V, 0.5, 2, 0.4);
@@ -604,7 +590,7 @@ TEST_F(Func, NotANumberFindsNoRoot) {
     } cases[] = {{1, NAN, 0.5, 0.3},
                  {1, 0.05, NAN, 0.3},
                  {1, 0.05, 0.5, NAN},
-                 {2, 0.05, -0.5, 0.3}, // RK below T = 0: sqrt(T) is NaN
+                 {2, 0.05, -0.5, 0.3},  // RK below T = 0: sqrt(T) is NaN
                  {2, NAN, 0.5, 0.3}};
     for (auto c : cases)
         for (int r = 1; r <= 3; r++)

@@ -31,9 +31,9 @@ TEST_F(Glob, ParameterCodes) {
         int code;
         const char* name;
         double* addr;
-    } codes[] = {{1, "a1", &a1},       {2, "a2", &a2},     {3, "aX", &aX},
+    } codes[] = {{1, "a1", &a1},        {2, "a2", &a2},        {3, "aX", &aX},
                  {11, "axes1", &axes1}, {12, "axes2", &axes2}, {21, "s1", &s1},
-                 {22, "s2", &s2},       {23, "sX", &sX},     {31, "eps1", &eps1},
+                 {22, "s2", &s2},       {23, "sX", &sX},       {31, "eps1", &eps1},
                  {32, "eps2", &eps2},   {33, "epsX", &epsX}};
     for (auto c : codes) {
         EXPECT_STREQ(solveinfo(c.code), c.name);
@@ -72,11 +72,11 @@ TEST_F(Glob, ColumnOptions) {
         double* value;
         const char* format;
     } options[] = {
-        {"-p1=21%9.6f", 1, "s1", &s1, "%9.6f"},   // a code
-        {"-p2:s1%9.6f", 2, "s1", &s1, "%9.6f"},   // a name
-        {"-p3:s1/9.6f", 3, "s1", &s1, "%9.6f"},   // '/' for a '%' the shell would eat
+        {"-p1=21%9.6f", 1, "s1", &s1, "%9.6f"},         // a code
+        {"-p2:s1%9.6f", 2, "s1", &s1, "%9.6f"},         // a name
+        {"-p3:s1/9.6f", 3, "s1", &s1, "%9.6f"},         // '/' for a '%' the shell would eat
         {"-p4epsX%12.4e", 4, "epsX", &epsX, "%12.4e"},  // no ':' or '='
-        {"-p7:%8.5f", 7, nullptr, nullptr, "%8.5f"},   // a digit names the entry
+        {"-p7:%8.5f", 7, nullptr, nullptr, "%8.5f"},    // a digit names the entry
         {"-pT:%8.3g", 5, nullptr, nullptr, "%8.3g"},
         {"-pp:%lf", 6, nullptr, nullptr, "%lf"},
         {"-p0:%6.4f", 0, "x", nullptr, "%6.4f"},
@@ -106,11 +106,10 @@ TEST_F(Glob, ColumnOptions) {
 // A format that is not one conversion of a double is reported and not used: the column
 // keeps its format, so the res-file writer never hands a double to %d or %s.
 TEST_F(Glob, BadFormatsAreNotUsed) {
-    for (const char* option : {"-p1:a1%9.6d", "-p1:a1%9.6f%s", "-p1:a1%*f", "-p1:a1%Lf",
-                               "-p1:a1%n%f", "-p1:a1%f%f",
-                               // width and precision are bounded as in data entry
-                               "-p1:a1%100f", "-p1:a1%.100f", "-p1:a1%2147483648.1f",
-                               "-p1:a1%-0100.7f"}) {
+    for (const char* option :
+         {"-p1:a1%9.6d", "-p1:a1%9.6f%s", "-p1:a1%*f", "-p1:a1%Lf", "-p1:a1%n%f", "-p1:a1%f%f",
+          // width and precision are bounded as in data entry
+          "-p1:a1%100f", "-p1:a1%.100f", "-p1:a1%2147483648.1f", "-p1:a1%-0100.7f"}) {
         setparms();
         std::string s = written([&] { setparm(option); });
         EXPECT_NE(s.find("WARNING"), std::string::npos) << option;

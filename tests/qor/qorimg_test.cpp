@@ -79,8 +79,8 @@ TEST_F(Images, FieldsAtTheirOffsetsBigEndian) {
     struct {
         int k;  // field number from 1
         double v;
-    } cases[] = {{1, 1.25}, {30, 0.75}, {31, 0.0625}, {48, 7}, {18, 0.3}, {91, 11},
-                 {45, 2.5}, {90, 2},     {92, 0},     {96, 0}};
+    } cases[] = {{1, 1.25}, {30, 0.75}, {31, 0.0625}, {48, 7}, {18, 0.3},
+                 {91, 11},  {45, 2.5},  {90, 2},      {92, 0}, {96, 0}};
     for (auto c : cases) EXPECT_EQ(field(b, c.k - 1), c.v) << "field " << c.k;
     // eps and prec are stored in their digit-counting forms.
     EXPECT_NEAR(field(b, 24), std::log(prec) / std::log(eps), 1e-12);

@@ -40,9 +40,9 @@ TEST(Dispatcher, DiagramsAdmitTheirKeys) {
         const char* report;  // the report expected, or null for an accepted key
         int forT;            // forT after an accepted key in a composition diagram, else -1
     } cases[] = {
-        {7, 0, nullptr, 0},   // a line key in T:x steps p
-        {5, 0, nullptr, 1},   // ... except the two-phase key, which steps T
-        {7, 1, nullptr, 1},   // in p:x the other way round
+        {7, 0, nullptr, 0},  // a line key in T:x steps p
+        {5, 0, nullptr, 1},  // ... except the two-phase key, which steps T
+        {7, 1, nullptr, 1},  // in p:x the other way round
         {5, 1, nullptr, 0},
         {3, 0, "illegal key for diagram=0", -1},  // a point key in a composition diagram
         {9, 1, "illegal key for diagram=1", -1},

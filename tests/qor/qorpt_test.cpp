@@ -20,10 +20,10 @@ TEST(ViewerColours, ByKeyAndKind) {
     struct {
         int key, kind, colour, marked;
     } cases[] = {
-        {0, 2, 13, 0},  {2, 2, 14, 0},  {4, 2, 9, 0},   {5, 2, 9, 0},   {6, 2, 10, 0},
-        {7, 2, 11, 0},  {13, 2, 14, 0}, {3, 2, 12, 1},  {17, 2, 12, 1}, {64, 3, 11, 1},
-        {2, 3, 13, 0},  {20, 3, 13, 1}, {61, 3, 14, 1}, {12, 3, 15, 0}, {5, 0, 15, 0},
-        {2, 1, 12, 1},  {7, 0, 12, 1},
+        {0, 2, 13, 0}, {2, 2, 14, 0},  {4, 2, 9, 0},   {5, 2, 9, 0},   {6, 2, 10, 0},
+        {7, 2, 11, 0}, {13, 2, 14, 0}, {3, 2, 12, 1},  {17, 2, 12, 1}, {64, 3, 11, 1},
+        {2, 3, 13, 0}, {20, 3, 13, 1}, {61, 3, 14, 1}, {12, 3, 15, 0}, {5, 0, 15, 0},
+        {2, 1, 12, 1}, {7, 0, 12, 1},
     };
     for (auto c : cases) {
         keycolor(c.key, 0, c.kind);
@@ -44,7 +44,7 @@ TEST(ViewerShapes, ByKeyAndDiagram) {
     struct {
         int diagram, key, shape, colour;  // colour -1: not set by keyshape
     } cases[] = {
-        {3, 64, 239, 11}, {3, 2, 239, 13}, {2, 3, 'd', -1}, {2, 8, 'v', -1}, {2, 9, 239, -1},
+        {3, 64, 239, 11}, {3, 2, 239, 13},  {2, 3, 'd', -1},  {2, 8, 'v', -1}, {2, 9, 239, -1},
         {2, 17, 's', -1}, {2, 24, 228, -1}, {2, 34, 243, -1}, {0, 5, 239, -1}, {1, 2, 239, 14},
     };
     for (auto c : cases) {
@@ -143,14 +143,15 @@ TEST_F(ViewerPicture, OneValueSpansFromZero) {
 // without a column for one of them there is no picture.
 TEST_F(ViewerPicture, GlobalDiagramColumns) {
     diagram = 3;
-    file(" 64 0.5 0.1 0.5 0.8 2.0 1.3 0 1 0.5 3 1 1 1\n 64 0.5 0.1 0.5 1.0 3.0 1.3 0 1 0.5 3 1 1 1\n");
+    file(" 64 0.5 0.1 0.5 0.8 2.0 1.3 0 1 0.5 3 1 1 1\n 64 0.5 0.1 0.5 1.0 3.0 1.3 0 1 0.5 3 1 1 "
+         "1\n");
     int n;
     auto pix = draw(&n);
     ASSERT_EQ(n, 2);
     EXPECT_EQ(pix[py(2.0, 2, 3) * 200 + px(0.8, 0.8, 1.0)], 0x00ffffu);
     EXPECT_EQ(pix[py(3.0, 2, 3) * 200 + px(1.0, 0.8, 1.0)], 0x00ffffu);
     EXPECT_EQ(pix[py(2.5, 2, 3) * 200 + px(0.9, 0.8, 1.0)], 0x00ffffu);  // the line between
-    trace = 33;  // epsX: no column
+    trace = 33;                                                          // epsX: no column
     addrtotrace = tosolve(trace);
     draw(&n);
     EXPECT_EQ(n, -1);

@@ -100,12 +100,10 @@ TEST_F(ReadRes, RoundTripThroughTheWriter) {
         double T, p, x, y, z, w;
         int phases;
     } cases[] = {
-        {2, 0, 0.61, 0.13, 0.35, -1, -1, -1, 1},
-        {2, 1, 0.61, 0.13, 0.35, -1, -1, -1, 1},
-        {6, 1, 0.52, 0.07, 0.42, -1, -1, -1, 1},   // an azeotrope: two densities at x
-        {5, 0, 0.55, 0.05, 0.20, 0.71, -1, -1, 2}, // z and w are left as they were
-        {7, 1, 0.55, 0.05, 0.20, 0.71, 0.93, -1, 3},
-        {17, 0, 0.55, 0.05, 0.20, 0.71, 0.93, 0.05, 4},
+        {2, 0, 0.61, 0.13, 0.35, -1, -1, -1, 1},     {2, 1, 0.61, 0.13, 0.35, -1, -1, -1, 1},
+        {6, 1, 0.52, 0.07, 0.42, -1, -1, -1, 1},    // an azeotrope: two densities at x
+        {5, 0, 0.55, 0.05, 0.20, 0.71, -1, -1, 2},  // z and w are left as they were
+        {7, 1, 0.55, 0.05, 0.20, 0.71, 0.93, -1, 3}, {17, 0, 0.55, 0.05, 0.20, 0.71, 0.93, 0.05, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key << " red " << c.red);
@@ -167,35 +165,27 @@ TEST_F(ReadRes, BadFiles) {
         double T, aX;        // the state afterwards (T=9, aX=7 before)
     } cases[] = {
         {"missing", "", "no res-file", 1, 9, 7},
-        {"no header", good,
-         "bad info line `#k---T---...'", 1, 9, 7},
+        {"no header", good, "bad info line `#k---T---...'", 1, 9, 7},
         {"unknown names",
          "#k------T----------p----------x--------foo--------bar--------baz----/-nx-\n" + good,
          "bad info line `#k---T---...'", 1, 9, 7},
         {"names of no parameter",
          "#k------T----------p----------x---------?---------?---------?----/-nx-\n" + good,
          "bad info line `#k---T---...'", 1, 9, 7},
-        {"header without -T-", "#k---Temp---p\n" + good,
-         "bad info line `#k---T---...'", 1, 9, 7},
-        {"short line", hdr + good + " 2  0.6 0.2\n",
-         "run.res format problems", -1, 0.6, 0.8},
+        {"header without -T-", "#k---Temp---p\n" + good, "bad info line `#k---T---...'", 1, 9, 7},
+        {"short line", hdr + good + " 2  0.6 0.2\n", "run.res format problems", -1, 0.6, 0.8},
         {"non-numeric", hdr + good + " 2 0.6 abc 0.3 0.9 2.5 1.3 0 0 1 0.6\n",
          "run.res format problems", -1, 0.6, 0.8},
         {"not a number", hdr + good + " 2 nan 0.2 0.3 0.9 2.5 1.3 0 0 1 0.6\n",
          "run.res format problems", -1, 0.5, 0.8},
         {"negative count", hdr + good + " 2 0.6 0.2 0.3 0.9 2.5 1.3 0 -1 1 0.6\n",
          "run.res format problems", -1, 0.6, 0.9},
-        {"over-long line", hdr + good + longline,
-         "run.res format problems", -1, 0.5, 0.8},
-        {"densities cut short", hdr + " 2  0.5 0.1 0.3 0.8 2.5 1.3 0 0 3 0.6\n", "", -1,
-         0.5, 0.8},
+        {"over-long line", hdr + good + longline, "run.res format problems", -1, 0.5, 0.8},
+        {"densities cut short", hdr + " 2  0.5 0.1 0.3 0.8 2.5 1.3 0 0 3 0.6\n", "", -1, 0.5, 0.8},
         {"blank lines and a second header block",
-         hdr + good + "\n" + hdr +
-             " 2  0.7 0.1 0.3 0.85 2.5 1.3 0 0 1 0.6\n",
-         "", -1, 0.7, 0.85},
+         hdr + good + "\n" + hdr + " 2  0.7 0.1 0.3 0.85 2.5 1.3 0 0 1 0.6\n", "", -1, 0.7, 0.85},
         {"a later header with other columns",
-         hdr + good +
-             "#k------T----------p----------x---------a2--------aX---------s2----/-nx-\n" +
+         hdr + good + "#k------T----------p----------x---------a2--------aX---------s2----/-nx-\n" +
              " 2  0.7 0.1 0.3 2.5 0.86 1.3 0 0 1 0.6\n",
          "", -1, 0.7, 0.86},
     };
@@ -254,7 +244,8 @@ TEST_F(ReadRes, ManyLinesAndNone) {
 // The tokenizer and the line reader: every line at its blanks and tabs, a comment counted
 // before the data line that follows it, the end of the file as -1.
 TEST_F(ReadRes, LinesAndComments) {
-    file(hdr + " 3\t0.5 0.1 0.3 0.8 2.5 1.3 0 1 0.25 0 \n# note\n\n 8 0.6 0.2 1 0.8 2.5 1.3 0 0 2 0.5 0.7\n");
+    file(hdr + " 3\t0.5 0.1 0.3 0.8 2.5 1.3 0 1 0.25 0 \n# note\n\n 8 0.6 0.2 1 0.8 2.5 1.3 0 0 2 "
+               "0.5 0.7\n");
     double* t[RESTARGETS];
     ASSERT_EQ(beginreadres(t), 0);
     EXPECT_EQ(t[0], &T);

@@ -10,10 +10,13 @@ using namespace modeltest;
 TEST(KeyTable, Keystat) {
     struct {
         int key, flags;
-    } cases[] = {{0, 0},     {1, 0},      {-5, 0},      {-102, 0},    {2, 0x09},   {5, 0x02},
-                 {15, 0x20}, {20, 0},     {21, 0},      {64, 0x6A},   {83, 0x4A},  {89, 0},
-                 {99, 0},    {100, 0},    {101, 0},     {102, 0x09},  {164, 0x6A}, {189, 0},
-                 {190, 0},   {202, 0x09}, {-2147483647 - 1, 0}};
+    } cases[] = {{0, 0},      {1, 0},      {-5, 0},
+                 {-102, 0},   {2, 0x09},   {5, 0x02},
+                 {15, 0x20},  {20, 0},     {21, 0},
+                 {64, 0x6A},  {83, 0x4A},  {89, 0},
+                 {99, 0},     {100, 0},    {101, 0},
+                 {102, 0x09}, {164, 0x6A}, {189, 0},
+                 {190, 0},    {202, 0x09}, {-2147483647 - 1, 0}};
     for (auto c : cases) EXPECT_EQ(keystat(c.key), c.flags) << c.key;
 }
 
@@ -171,13 +174,12 @@ std::string linekinds(const std::string& s) {
     std::string r;
     for (const std::string& l : splitlines(s)) {
         int c = iscomment(l.c_str());
-        r += l.empty()                                  ? 'B'
-             : !c                                       ? 'D'
-             : c == 'k'                                 ? 'C'
-             : l.find("s1=") != std::string::npos ||
-                     l.find("a1=") != std::string::npos ? 'P'
-             : l.find(" red=") != std::string::npos     ? 'U'
-                                                        : 'S';
+        r += l.empty()                                                                  ? 'B'
+             : !c                                                                       ? 'D'
+             : c == 'k'                                                                 ? 'C'
+             : l.find("s1=") != std::string::npos || l.find("a1=") != std::string::npos ? 'P'
+             : l.find(" red=") != std::string::npos                                     ? 'U'
+                                                                                        : 'S';
     }
     return r;
 }
@@ -190,8 +192,9 @@ TEST(ResComment, Iscomment) {
         const char *prefix, *line;
         int result;
     } cases[] = {
-        {"#", "# order=4", ' '}, {"#", "#k------T", 'k'}, {"#", "#", '\n'}, {"#", "#\n", '\n'},
-        {"#", " 2 1.0", 0},      {"#", "", 0},            {"%%", "%%k-", 'k'}, {"%%", "%k", 0},
+        {"#", "# order=4", ' '}, {"#", "#k------T", 'k'}, {"#", "#", '\n'},
+        {"#", "#\n", '\n'},      {"#", " 2 1.0", 0},      {"#", "", 0},
+        {"%%", "%%k-", 'k'},     {"%%", "%k", 0},
     };
     for (auto c : cases) {
         gcomment = c.prefix;
@@ -223,13 +226,12 @@ TEST_F(Res, HeadersBeforeTheFirstLine) {
     char want[64];
     snprintf(want, sizeof want, "# order=4 prec=%.3e eps=%.3e", prec, eps);
     EXPECT_EQ(l[2], want);
-    EXPECT_TRUE(std::regex_match(
-        l[3], std::regex("# key=2=\\? at [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] "
-                         "[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}")))
+    EXPECT_TRUE(
+        std::regex_match(l[3], std::regex("# key=2=\\? at [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] "
+                                          "[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}")))
         << l[3];
-    EXPECT_EQ(l[4],
-              "#k------T----------p----------x---------aX--------a2---------s2----/"
-              "-nx-[y...]--nrho--rho--[rho...]");
+    EXPECT_EQ(l[4], "#k------T----------p----------x---------aX--------a2---------s2----/"
+                    "-nx-[y...]--nrho--rho--[rho...]");
     EXPECT_EQ(iscomment(l[4].c_str()), 'k');
     EXPECT_EQ(iscomment(l[5].c_str()), 0);
 }
@@ -258,8 +260,7 @@ TEST_F(Res, HeaderSequence) {
     EXPECT_EQ(seq(res()), "PPSSCDDBBSSCDDBBSSCDDBBPPSSCD");
     // Requests below -13 and keys without flags write nothing, not even headers.
     std::string before = res();
-    for (int k : {-14, -50, 0, 1, 20, 21, 99, -5})
-        EXPECT_EQ(put(k, 0.1, 0.6), "") << k;
+    for (int k : {-14, -50, 0, 1, 20, 21, 99, -5}) EXPECT_EQ(put(k, 0.1, 0.6), "") << k;
     EXPECT_EQ(res(), before);
 }
 
@@ -270,7 +271,7 @@ TEST_F(Res, NewHeadersWhenModelOrUnitsChange) {
     put(2, 0.1, 0.6);
     a1 = 1.25;  // in no column
     put(2, 0.1, 0.6);
-    aX = 0.9;   // the first parameter column shows it
+    aX = 0.9;  // the first parameter column shows it
     put(2, 0.1, 0.6);
     EXPECT_EQ(linekinds(res()), "PPSSCDDBBPPSSCDD");
     red = 1;
@@ -492,8 +493,7 @@ TEST(ResDeathTest, TvpFile) {
                   l[4] == "#tau=Tc/Tcref Vc/Vcref Pc/Pcref lambda=(Vc/Vcref)^1/3 ln(tau) "
                           "ln(lambda)" &&
                   l[5] == want && l[6] == want && std::fabs(Ttvp - Tc) < 1e-15 &&
-                  readfile("other.tvp") == "<none>" &&
-                  datalines(readfile(resname)).size() == 1 &&
+                  readfile("other.tvp") == "<none>" && datalines(readfile(resname)).size() == 1 &&
                   datalines(readfile("other.res")).size() == 1;
         std::filesystem::remove_all(tmpl);
         fprintf(stderr, ok ? "tvp ok" : "tvp wrong: %s", t.c_str());

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 void writefile(const char* name, const std::string& text) {
     FILE* f = fopen(name, "wb");
     fwrite(text.data(), 1, text.size(), f);
@@ -49,8 +48,14 @@ TEST(System, ColoursFollowTheirTables) {
         int mode, n;
         const char* escape;
     } cases[] = {
-        {1, 12, "\033[1;31m"}, {1, 7, "\033[1;37m"}, {2, 1, "\033[1;33m"}, {2, 0, "\033[1;37m"},
-        {-1, 10, "\033[0;32m"}, {3, 13, "\033[1;0m"}, {3, 2, "\033[1;7m"}, {0, 12, ""},
+        {1, 12, "\033[1;31m"},
+        {1, 7, "\033[1;37m"},
+        {2, 1, "\033[1;33m"},
+        {2, 0, "\033[1;37m"},
+        {-1, 10, "\033[0;32m"},
+        {3, 13, "\033[1;0m"},
+        {3, 2, "\033[1;7m"},
+        {0, 12, ""},
         {5, 12, ""},  // an unknown mode is switched off
     };
     int saved = ansi;
@@ -154,7 +159,8 @@ TEST_F(HelpFile, BrokenFilesAreReportedAndTheStartGoesOn) {
 
 TEST_F(HelpFile, PagerFindsTopicsAndPages) {
     std::string file = "@QOR 5.72\nintro line\n@p\nmaxit: the iteration limit\nsee x : y\n"
-                       "the value: 3\n@p\nkey=12: a key\n" + std::string(80, 'z') + "\n@p\nlast\n";
+                       "the value: 3\n@p\nkey=12: a key\n" +
+                       std::string(80, 'z') + "\n@p\nlast\n";
     writefile("qor.k99", file);
     // The file has no list of keys: the warning must not wait for a menu answer (at the end
     // of the input the menu would end the whole test program).

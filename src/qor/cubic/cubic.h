@@ -26,12 +26,12 @@ extern MixConst mixconst;
 // ---- Instrumentation -----------------------------------------------------------------------
 extern unsigned long Pcount;  // evaluations of P since the start (read by the benchmarks)
 
-void setconst();                          // derived constants; validates body1 and body2
-double A(double V, double T, double x);   // Helmholtz energy per molecule
-double P(double V, double T, double x);   // pressure
-double minimumV(double T, double x);      // co-volume b(x), the smallest admissible volume
+void setconst();                         // derived constants; validates body1 and body2
+double A(double V, double T, double x);  // Helmholtz energy per molecule
+double P(double V, double T, double x);  // pressure
+double minimumV(double T, double x);     // co-volume b(x), the smallest admissible volume
 int key13(double* Vc, double* pc, double* Tc, double x);  // closed-form pure critical point
-int key20(double Vc, double Tc);          // species 2 from a wanted critical volume and T
+int key20(double Vc, double Tc);  // species 2 from a wanted critical volume and T
 
 // ---- The model over any number type (double, or Taylor for exact derivatives) --------------
 // The one formula of A and P: the double functions A and P above are these templates.
