@@ -145,7 +145,8 @@ class Session:
         if os.path.exists("shot.ppm"):
             os.remove("shot.ppm")
         self.key("at", "m")
-        for _ in range(100):
+        # Up to 30 s: under the sanitizers and beside other window tests the dump is slow.
+        for _ in range(600):
             if os.path.exists("shot.ppm") and os.path.getsize("shot.ppm") >= 640 * 480 * 3:
                 break
             time.sleep(0.05)
