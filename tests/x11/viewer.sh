@@ -123,8 +123,15 @@ class Session:
         self.p.stdin.write(text.encode())
         self.p.stdin.flush()
     def view(self, statements):
+        # The window of the last session may still be going away: keys sent to it would be
+        # lost, so it must be gone before this session opens its own.
+        for _ in range(100):
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                               env=env, capture_output=True, text=True, timeout=20)
+            if not r.stdout.split():
+                break
+            time.sleep(0.1)
         self.send(statements + " key=-55;\n")
-        # The window of the last session may still be going away: ask until one is there.
         for _ in range(60):
             if self.win is not None:
                 break
