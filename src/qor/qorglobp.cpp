@@ -452,3 +452,7 @@ int quadrupleendpoint(int k, double* p, double* T, double* x, double* y, double*
     *p = lp, *T = lT, *x = lx, *y = ly, *z = lz;
     return 0;
 }
+
+// ---- Further one-parameter points ---------------------------------------------------------
+
+// ---- Two-parameter points (solve and trace both solved) -----------------------------------

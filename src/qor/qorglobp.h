@@ -42,3 +42,7 @@ int key26(double x, double vs[5], double* T, double* p);
 // A fourth phase z touches the tangent of the end point (k = 0 azeotropic, 1 critical).
 // 1 no phase z; 3 the end point failed (parameter put back); 4 z is x or y.
 int quadrupleendpoint(int k, double* p, double* T, double* x, double* y, double* z);
+
+// ---- Further one-parameter points ---------------------------------------------------------
+
+// ---- Two-parameter points (solve and trace both solved) -----------------------------------
