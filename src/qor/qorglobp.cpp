@@ -3,6 +3,7 @@
 // point meets one condition more.
 #include "qor/qorglobp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -450,6 +451,110 @@ int quadrupleendpoint(int k, double* p, double* T, double* x, double* y, double*
     }
     if (sortg > 0 && k && (XisX(lz, lx, 4) || XisX(lz, ly, 2))) return 4;
     *p = lp, *T = lT, *x = lx, *y = ly, *z = lz;
+    return 0;
+}
+
+namespace {
+
+// Derivatives from the Taylor series of the root while it lives: the refinement of key 24
+// meets a root of (d2G, d3G, d4G) that is triple in x where the mixture is symmetric, and
+// only series values are quiet enough to place it there.
+struct ExactScope {
+    int order0 = order;
+    ExactScope() {
+        order = -1;
+        setEps();
+    }
+    ~ExactScope() {
+        order = order0;
+        setEps();
+    }
+};
+
+double eqd4Gdx4pT(double p, double T) { return d4Gdx4(p, T, x_d); }
+
+}  // namespace
+
+int refine24(double* p, double* T, double* x) {
+    if (!(*x > 0 && *x < 1) || !(*p > 0) || !(*T > 0)) return 1;
+    ExactScope exact;
+    double lp = *p, lT = *T;
+    // d3G on the curve d2G = d4G = 0 at fixed composition u; false where that is not reached.
+    // Each solve starts from the last one that succeeded.
+    auto phi = [&](double u, double* f) {
+        if (!(u > Eps.xlo && u < Eps.xhi)) return false;
+        double cp = lp, cT = lT;
+        x_d = u;
+        if (Solve2(eqd2Gdx2pT, eqd4Gdx4pT, &cp, 0, 9e9, eps * cp, &cT, minT, 9e9, eps * cT, s2maxit,
+                   solve2))
+            return false;
+        *f = d3Gdx3(cp, cT, u);
+        if (!std::isfinite(*f)) return false;
+        lp = cp, lT = cT;
+        return true;
+    };
+    double xa = *x, fa;
+    if (!phi(xa, &fa)) return 1;
+    double pa = lp, Ta = lT;
+    // A bracket, by steps doubling from the scale at which the minimizer leaves x.
+    double xb = xa, fb = fa, d = std::sqrt(eps) * xa * (1 - xa);
+    for (int k = 0; fa != 0 && fb != 0 && fa * fb > 0; k++, d *= 2) {
+        if (k > maxit || sig) return 1;
+        for (int s : {1, -1}) {
+            double f;
+            lp = pa, lT = Ta;
+            if (phi(xa + s * d, &f) && f * fa <= 0) {
+                xb = xa + s * d, fb = f;
+                break;
+            }
+        }
+    }
+    // Regula falsi with the Illinois cut; a step that does not halve the bracket is followed
+    // by a bisection, so that a multiple root costs no more than bisecting to it.
+    double tol = eps * xa * (1 - xa), wold = 2 * std::fabs(xb - xa);
+    for (int n = 0; fa != 0 && fb != 0 && std::fabs(xb - xa) > tol; n++) {
+        if (n > 4 * maxit || sig) return 1;
+        double w = std::fabs(xb - xa), f;
+        double xm = w > 0.5 * wold ? (xa + xb) / 2 : xb - fb * (xb - xa) / (fb - fa);
+        wold = w;
+        if (!phi(xm, &f)) return 1;
+        if (f == 0) {
+            xa = xb = xm, fa = fb = 0;
+        } else if (f * fb < 0) {
+            xa = xb, fa = fb, xb = xm, fb = f;
+        } else {
+            fa /= 2;
+            xb = xm, fb = f;
+        }
+    }
+    double xr = fa == 0 ? xa : fb == 0 ? xb : (xa + xb) / 2, f;
+    // A multiple root is placed by its values only to the cube root of their noise: there the
+    // cubic through four values at the scale s tells, and the mean of its roots, which is
+    // well conditioned, places the cluster. A simple root has the others far away (> s).
+    double s = std::sqrt(eps) * xr * (1 - xr);
+    for (int n = 0;; n++) {
+        if (n > maxit || sig) return 1;
+        double g[4];
+        for (int j = 0; j < 4; j++)
+            if (!phi(xr + (j - 1.5) * s, &g[j])) return 1;
+        // the cubic a0 + a1 t + a2 t^2 + a3 t^3 in t = (u - xr)/s through the four values
+        double e1 = (g[2] + g[1]) / 2, e2 = (g[3] + g[0]) / 2;
+        double o1 = (g[2] - g[1]) / 2, o2 = (g[3] - g[0]) / 2;
+        double a2 = (e2 - e1) / 2, a0 = e1 - a2 / 4, a3 = (o2 - 3 * o1) / 3;
+        double a1 = 2 * (o1 - a3 / 8);
+        if (!(a3 != 0)) break;
+        // every root within |t| <= 1 (Fujiwara's bound)
+        double c2 = a2 / a3, c1 = a1 / a3, c0 = a0 / a3;
+        double bound =
+            2 * std::max({std::fabs(c2), std::sqrt(std::fabs(c1)), std::cbrt(std::fabs(c0) / 2)});
+        if (!(bound <= 1)) break;
+        double shift = -c2 / 3 * s;
+        xr += shift;
+        if (std::fabs(shift) <= tol) break;
+    }
+    if (!phi(xr, &f)) return 1;
+    if (msglev & 0x10) prt("%12.8f%12.8f%12.8f  d3G=%g", lp / crit.p, lT / crit.T, xr, f);
+    *p = lp, *T = lT, *x = xr;
     return 0;
 }
 

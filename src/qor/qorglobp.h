@@ -39,6 +39,10 @@ int key21(double vs[5], double* T, double* p);
 int key23(double* p, double* T, double x);
 // Critical point of the pure species x with dP/dx = 0 at fixed V and T. 1 failure.
 int key26(double x, double vs[5], double* T, double* p);
+// Key 24's point refined from the minimizer's: d2G = d4G = 0 solved at fixed x, and x moved
+// until d3G = 0 too (a bracketed search, since that root is triple in a symmetric mixture).
+// Derivatives from the series of the root. 1 no bracket, an inner failure or the budget.
+int refine24(double* p, double* T, double* x);
 // A fourth phase z touches the tangent of the end point (k = 0 azeotropic, 1 critical).
 // 1 no phase z; 3 the end point failed (parameter put back); 4 z is x or y.
 int quadrupleendpoint(int k, double* p, double* T, double* x, double* y, double* z);

@@ -2,6 +2,7 @@
 // main loop what to do next; the computations themselves live in the solver modules.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "gen/minimize.h"
@@ -207,7 +208,9 @@ int key33() {
 }
 
 // Key 24: the point where d2G/dx2, d3G/dx3 and d4G/dx4 vanish together, by minimizing their
-// scaled squares over p, T and x; the result stands whatever the minimizer reports.
+// scaled squares over p, T and x, then solving the three equations from there: the sum of
+// squares is flat at its zero, so the minimum alone places the point only to about the
+// square root of the tolerance. The minimizer's point stands when the solve fails.
 int key24() {
     double v[3] = {std::pow(p, 1 / pexp), T, x};
     prtc('\n');
@@ -219,6 +222,9 @@ int key24() {
     prt("Minimize ret code=%d", r);
     color(15);
     p = std::pow(v[0], pexp), T = v[1], x = v[2];
+    // An unknown method has moved nothing: its point is no minimum to start from.
+    if (strcmp(MinimizeName(minkey), "none") && refine24(&p, &T, &x))
+        prt("key 24: the equations not solved, the minimum stands");
     return 0;
 }
 

@@ -112,25 +112,41 @@ TEST_F(GlobP, StencilsMatchExactDerivatives) {
     }
 }
 
-// A symmetric mixture: at x = 1/2 the odd derivatives vanish, so key 24 finds the point where
-// the symmetric critical line has d4G/dx4 = 0. Independent reference (mpmath, 30 digits, G2 =
-// G4 = 0 at x = 1/2 with aX = 0.6): p = 0.165714138389623524, T = 0.438197027205304049.
+// A symmetric mixture: at x = 1/2 the odd derivatives vanish, so key 24's point is where the
+// symmetric critical line has d4G/dx4 = 0, at x = 1/2 exactly. Independent reference (mpmath,
+// 30 digits, G2 = G4 = 0 at x = 1/2 with aX = 0.6): p = 0.165714138389623524,
+// T = 0.438197027205304049. There the root in x is triple, which the minimum of the sum of
+// squares (flat to sixth order) cannot place; the equations solved after it must.
 TEST_F(GlobP, Key24SymmetricMixture) {
+    const double pref = 0.165714138389623524, Tref = 0.438197027205304049;
     Model m;
     m.aX = 0.6;
     m.install();
     solving(2, 22);
     diagram = 3;
     key = 24;
-    p = 0.17, T = 0.44, x = 0.48;
-    written([] { EXPECT_EQ(SwitchKey(), 0); });
-    // G3 ~ G6 (x - 1/2)^2 / 2 here, so x is fixed only to about eps^(1/4).
-    EXPECT_NEAR(x, 0.5, 2 * std::pow(eps, 0.25));
-    EXPECT_NEAR(p, 0.165714138389623524, 1e-4);
-    EXPECT_NEAR(T, 0.438197027205304049, 1e-5);
-    real worst;
-    scaledrms(m, p, T, x, 4, &worst);
-    EXPECT_LT((double)worst, 30 * std::sqrt(eps));
+    for (double x0 : {0.48, 0.53}) {
+        p = 0.17, T = 0.44, x = x0;
+        written([] { EXPECT_EQ(SwitchKey(), 0); });
+        // the solver tolerance of the composition, and of p and T
+        EXPECT_NEAR(x, 0.5, eps * x * (1 - x)) << x0;
+        EXPECT_NEAR(p, pref, eps * pref) << x0;
+        EXPECT_NEAR(T, Tref, eps * Tref) << x0;
+        real worst;
+        scaledrms(m, p, T, x, 4, &worst);
+        EXPECT_LT((double)worst, 1e-9) << x0;
+    }
+    // The stencils of ff24 there: at the point itself what is left is their rounding, about
+    // prec |G| 27/h^4 in the fourth derivative (h = Eps.d[4]/4; scaled by 1/64), far below the
+    // value 0.01 away, and mirrored points give one value.
+    auto f24 = [&](double u) {
+        double v[3] = {std::pow(pref, 1 / pexp), Tref, u};
+        return std::sqrt(ff24(v));
+    };
+    double h = Eps.d[4] / 4, rounding = 100 * prec / std::pow(h, 4) / 64;
+    EXPECT_LT(f24(0.5), rounding);
+    EXPECT_GT(f24(0.51), 10 * rounding);
+    EXPECT_NEAR(f24(0.51), f24(0.49), rounding);
 }
 
 // Key 14 solves a2 of a mixture of unequal sizes: the derivatives of orders 2..5 vanish.
