@@ -11,6 +11,7 @@
 #include "gen/minimize.h"
 #include "gen/predict.h"
 #include "gen/solve2.h"
+#include "gen/taylor.h"
 #include "qor/qor.h"
 #include "qor/qoreq.h"
 #include "qor/qorglob.h"
@@ -91,6 +92,26 @@ struct KeepSolve {
     double v = *addrtosolve;
     ~KeepSolve() { *addrtosolve = v; }
 };
+
+// The slope d(solved)/d(prescribed) of the critical line where it leaves the pure species x0,
+// whose critical point is V, T: the limit of the critical conditions as x -> x0. With w the
+// distance from x0 into the mixture, A_ww = T/w to leading order, so the spinodal
+// -P_V = w P_x^2/T gives dT/dw from the pressure's derivatives at the pure critical point
+// (P_V = P_VV = 0 there), and dp/dw = P_T dT/dw + P_w. Exact series of P, no differences.
+double limitslope(double V, double T, double x0) {
+    double w = x0 > 0.5 ? -1 : 1;
+    // the first and second coefficients of P along the direction (dV, dT, dx)
+    auto along = [&](double dV, double dT, double dx) {
+        auto var = [](double v, double d) { return d ? Taylor::variable(v) : Taylor(v); };
+        return pressure(var(V, dV), var(T, dT), var(x0, dx));
+    };
+    Taylor fV = along(1, 0, 0), fT = along(0, 1, 0), fx = along(0, 0, 1);
+    double Px = fx.c[1], PT = fT.c[1];
+    double PVx = along(1, 0, 1).c[2] - fV.c[2] - fx.c[2];
+    double PVT = along(1, 1, 0).c[2] - fV.c[2] - fT.c[2];
+    double dTdw = -(Px * Px / T + w * PVx) / PVT, dpdw = PT * dTdw + w * Px;
+    return forT ? dpdw / dTdw : dTdw / dpdw;
+}
 
 bool badorder(int most) {
     if (Order <= most) return false;
@@ -252,7 +273,12 @@ int key12(double* p, double* T, double* x) {
         }
         if (msglev & 0x10)
             for (int k = 0; k < 4; k++) prt("%d p=%.9f T=%.9f x=%.9f", k, pa[k], Ta[k], xa[k]);
-        int r = ps.step(rdiff3(solv) / span);
+        // The four points tell the slope only to third order in their span: the limit at the
+        // pure end is what must vanish.
+        double slope = limitslope(V4, T4, x0);
+        if (msglev & 0x10)
+            prt("slope at the pure end %.12g, over the points %.12g", slope, rdiff3(solv) / span);
+        int r = ps.step(slope);
         if (r < 0) return 1;
         if (r == 0) break;
     }

@@ -9,7 +9,7 @@ volume root (the one of lowest G) solved by mpmath, the derivatives by mpmath's 
 differences at 40 digits. Key 3 rows at a pure species: the printed T and p are the closed-form
 critical point of that species at the printed parameters (van der Waals or Redlich-Kwong).
 Key 12 rows (van der Waals): the critical line leaves the pure species with dT/dp = 0, from
-critical points solved at 1e-4 and 2e-4 from the pure end.
+critical points solved at 1e-6 and 2e-6 from the pure end.
 Prints the worst residual; exits 1 when it exceeds TOL.
 """
 import sys
@@ -101,7 +101,7 @@ def initialslope(amix, bmix, x0):
     a, b = amix(x0), bmix(x0)
     T, V = 8 * a / (27 * b), 3 * b
     pts = [(T, T / (V - b) - a / V**2)]
-    d = mpf("1e-4") * (1 if x0 == 0 else -1)
+    d = mpf("1e-6") * (1 if x0 == 0 else -1)  # truncation ~1e-12 relative
     for i in (1, 2):
         x = x0 + i * d
         T, V = findroot(lambda t, v: crit(t, v, x), (T, V))
@@ -115,8 +115,6 @@ worst = 0
 checked = 0
 for i, r in enumerate(rows):
     k = int(r[0])
-    if k == 12 and i % 4:
-        continue  # each costs six critical points at 40 digits: every fourth is checked
     T, p, x = mpf(r[1]), mpf(r[2]), mpf(r[3])
     aX, a2, s2 = mpf(r[4]), mpf(r[5]), mpf(r[6])
     amix, bmix = model(aX, a2, s2)

@@ -39,7 +39,8 @@ awk '$1 == 3 { T = $2; p = $3 } END { exit !(T - 0.7 < 1e-9 && 0.7 - T < 1e-9 &&
 $py "$src/tests/e2e/checkglob.py" vdw_fitcrit.res 1e-8 || { echo "FAIL: fitted species"; fail=1; }
 
 # The zero initial slope, in the plane of aX and s2: aX from 0.99 to 0.71. The program takes
-# the slope from four critical points spread over x = 0.945..1, third order in that span.
+# the slope as the limit of the critical conditions at the pure end; what is left is the
+# tolerance of the secant on s2 (deps eps, 3e-6 relative).
 "$qor" -s-1 "${digits[@]}" vdw_zeroslope >/dev/null 2>&1
 st=$?
 n=$(rows vdw_zeroslope.res)
@@ -47,7 +48,7 @@ echo "vdw_zeroslope: status $st, $n points"
 [ "$st" = 0 ] && [ "$n" = 34 ] || { echo "FAIL: vdw_zeroslope"; fail=1; }
 awk '$1 == 12 { last = $5 } END { exit !(last > 0.70 && last < 0.72) }' vdw_zeroslope.res ||
   { echo "FAIL: vdw_zeroslope does not reach aX=0.71"; fail=1; }
-$py "$src/tests/e2e/checkglob.py" vdw_zeroslope.res 5e-3 || { echo "FAIL: zero-slope points"; fail=1; }
+$py "$src/tests/e2e/checkglob.py" vdw_zeroslope.res 1e-6 || { echo "FAIL: zero-slope points"; fail=1; }
 
 # Downwards in s2 the line falls below minT: status -1, the points before it kept.
 cp vdw_tricritical.img down.img
