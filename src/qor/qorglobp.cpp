@@ -410,6 +410,10 @@ int key23(double* p, double* T, double x) {
         if (r < 0) return 1;
         if (r == 0) break;
     }
+    // The secant has moved the parameter once more since the last end point, which is very
+    // sensitive to it: the point stored is the end point at the parameter stored.
+    lp = *p, lT = *T;
+    if (azendvle(&lp, &lT, x)) return 1;
     if (forT)
         *p = lp;
     else

@@ -10,6 +10,8 @@ differences at 40 digits. Key 3 rows at a pure species: the printed T and p are 
 critical point of that species at the printed parameters (van der Waals or Redlich-Kwong).
 Key 12 rows (van der Waals): the critical line leaves the pure species with dT/dp = 0, from
 critical points solved at 1e-6 and 2e-6 from the pure end.
+Key 23 rows (at a pure species): the liquid and the gas have equal G there and their difference
+has a zero slope into the mixture.
 Prints the worst residual; exits 1 when it exceeds TOL.
 """
 import sys
@@ -111,6 +113,31 @@ def initialslope(amix, bmix, x0):
     return dT / dp
 
 
+def azendresidual(amix, bmix, p, T, x0):
+    """Key 23: at the pure species x0 the liquid and the gas have equal G, and their difference
+    does not change into the mixture (the azeotropic line ends there): both residuals / T.
+    The ideal mixing terms are equal in both phases and left out."""
+    def Ar(V, x):
+        a, b = amix(x), bmix(x)
+        if body1 == 1:
+            return -T * log(V - b) - a / V
+        return -T * log(V - b) + a / (b * sqrt(T)) * log(V / (V + b))
+
+    def P(V, x):
+        return -diff(lambda v: Ar(v, x), V)
+
+    _, roots = gibbs(amix, bmix, p, T)
+    r = roots(x0)
+    ends = [min(r), max(r)]
+
+    def dG(x):
+        V = [findroot(lambda v: P(v, x) - p, v0) for v0 in ends]
+        return Ar(V[0], x) + p * V[0] - Ar(V[1], x) - p * V[1]
+
+    side = 1 if x0 == 0 else -1
+    return max(abs(dG(x0)), abs(diff(dG, x0, direction=side))) / T
+
+
 worst = 0
 checked = 0
 for i, r in enumerate(rows):
@@ -134,6 +161,8 @@ for i, r in enumerate(rows):
             Tc = (Ob / Oa * a / b) ** (mpf(2) / 3)
             pc = Ob * Tc / b
         res = max(abs(T / Tc - 1), abs(p / pc - 1))
+    elif k == 23:
+        res = azendresidual(amix, bmix, p, T, x)
     elif k == 12 and body1 == 1:
         res = abs(initialslope(amix, bmix, 1 if x > 0.5 else 0))
     else:

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Single points of the global phase diagram, each computed by the program from a state typed
+# at the status display, and checked by its defining conditions at 40 digits
+# (tests/e2e/checkglob.py, which says what it checks for each key). Arguments: the program,
+# the source tree.
+set -u
+qor=$(realpath "$1")
+src=$(realpath "$2")
+py=python3
+$py -c 'import mpmath' 2>/dev/null || py=/usr/bin/python3
+$py -c 'import mpmath' 2>/dev/null || { echo "python3 with mpmath not found: skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export QOR=$work
+fail=0
+digits=(-pT:%.13f -pp:%.13f -px:%.13f -pr:%.13f -p1:aX%.13f -p2:a2%.13f -p3:s2%.13f)
+
+# session NAME KEY TOL LINE...: the lines typed at the status display (c answers the missing
+# default file); every row of key KEY in the res-file must meet its conditions within TOL.
+session() {
+  local name=$1 key=$2 tol=$3 n st
+  shift 3
+  { echo c; printf '%s\n' "$@"; echo 'key=-99;'; } |
+    timeout 300 "$qor" -s0 -a0 "${digits[@]}" -o "$name.res" >"$name.log" 2>&1
+  st=$?
+  n=$(awk -v k="$key" '$1 == k' "$name.res" 2>/dev/null | wc -l)
+  echo "$name: status $st, $n points of key $key"
+  [ "$n" -ge 1 ] || { echo "FAIL: $name computed no point"; fail=1; return; }
+  $py "$src/tests/e2e/checkglob.py" "$name.res" "$tol" || { echo "FAIL: $name points"; fail=1; }
+}
+
+# Key 24 in mixtures that are not symmetric: the root of d2G = d3G = d4G = 0 is simple, and
+# the equations solved after the minimization place it to the solver tolerance.
+session k24a 24 1e-6 'a2=1.02 aX=0.6 s2=1 body1=1 body2=1 x=0.52 T=0.44 p=0.17 diagram=3' \
+  'key=24 res=1;'
+session k24b 24 1e-6 'a2=1.05 aX=0.6 s2=1 body1=1 body2=1 x=0.52 T=0.44 p=0.17 diagram=3' \
+  'key=24 res=1;'
+
+# Key 23: the azeotropic end point at species 2 (key 8) moved by aX to 1% more pressure, then
+# by aX again to 1% more temperature (printed to 13 decimals: the ratios to 1e-10).
+session k23 23 1e-6 'a2=1 aX=0.95 s2=1.05 body1=1 body2=1' \
+  'x=0.0187 T=0.42 p=0.0533 diagram=2 forT=1' 'key=6 line=10 pred=-1 q=0.995;' \
+  'x=0 key=8 line=0 res=1;' 'diagram=3 solve=3 trace=22 forT=0 p=p*1.01 key=23 res=1;' \
+  'forT=1 T=T*1.01 key=23 res=1;'
+awk '$1 == 8 { p = $3 } $1 == 23 && !t { t = $2; q = $3; next } $1 == 23 { T = $2 }
+     END { exit !(q / p - 1.01 < 1e-10 && 1.01 - q / p < 1e-10 &&
+                  T / t - 1.01 < 1e-10 && 1.01 - T / t < 1e-10) }' k23.res ||
+  { echo "FAIL: k23 not at the asked p and T"; fail=1; }
+exit $fail
