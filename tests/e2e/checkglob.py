@@ -8,7 +8,7 @@ Key 14 rows: the composition derivatives of G of orders 2 to 5, the k-th scaled 
 volume root (the one of lowest G) solved by mpmath, the derivatives by mpmath's finite
 differences at 40 digits. Key 3 rows at a pure species: the printed T and p are the closed-form
 critical point of that species at the printed parameters (van der Waals or Redlich-Kwong).
-Key 12 rows (van der Waals): the critical line leaves the pure species with dT/dp = 0, from
+Key 12 rows: the critical line leaves the pure species with dT/dp = 0, from
 critical points solved at 1e-6 and 2e-6 from the pure end.
 Key 23 rows (at a pure species): the liquid and the gas have equal G there and their difference
 has a zero slope into the mixture.
@@ -84,11 +84,20 @@ def gibbs(amix, bmix, p, T):
 
 
 def initialslope(amix, bmix, x0):
-    """dT/dp of the critical line at the pure species x0 (van der Waals): critical points at
-    x0 -+ d and x0 -+ 2d from the spinodal conditions on A(V, x), one-sided differences."""
+    """dT/dp of the critical line at the pure species x0: critical points at x0 -+ d and
+    x0 -+ 2d from the spinodal conditions on A(V, x), one-sided differences."""
     def A(V, T, x):
-        ideal = T * (x * log(x) + (1 - x) * log(1 - x) - log(V - bmix(x)))
-        return ideal - amix(x) / V
+        a, b = amix(x), bmix(x)
+        ideal = T * (x * log(x) + (1 - x) * log(1 - x) - log(V - b))
+        if body1 == 1:
+            return ideal - a / V
+        return ideal + a / (b * sqrt(T)) * log(V / (V + b))
+
+    def P(V, T, x):
+        a, b = amix(x), bmix(x)
+        if body1 == 1:
+            return T / (V - b) - a / V**2
+        return T / (V - b) - a / (sqrt(T) * V * (V + b))
 
     def crit(T, V, x):
         def W(v, u):
@@ -101,13 +110,19 @@ def initialslope(amix, bmix, x0):
         return W(V, x), diff(lambda t: W(V - t * Avx, x + t * Avv), 0)
 
     a, b = amix(x0), bmix(x0)
-    T, V = 8 * a / (27 * b), 3 * b
-    pts = [(T, T / (V - b) - a / V**2)]
+    if body1 == 1:
+        T, V = 8 * a / (27 * b), 3 * b
+    else:  # the pure critical point: dP/dV = d2P/dV2 = 0, from the closed form's neighbourhood
+        c = cbrt(2)
+        T = ((c - 1) / 3 * 9 * (c - 1) * a / b) ** (mpf(2) / 3)
+        T, V = findroot(lambda t, v: (diff(lambda w: P(w, t, x0), v),
+                                      diff(lambda w: P(w, t, x0), v, 2)), (T, b / (c - 1)))
+    pts = [(T, P(V, T, x0))]
     d = mpf("1e-6") * (1 if x0 == 0 else -1)  # truncation ~1e-12 relative
     for i in (1, 2):
         x = x0 + i * d
         T, V = findroot(lambda t, v: crit(t, v, x), (T, V))
-        pts.append((T, T / (V - bmix(x)) - amix(x) / V**2))
+        pts.append((T, P(V, T, x)))
     dT = -3 * pts[0][0] + 4 * pts[1][0] - pts[2][0]
     dp = -3 * pts[0][1] + 4 * pts[1][1] - pts[2][1]
     return dT / dp
@@ -163,7 +178,7 @@ for i, r in enumerate(rows):
         res = max(abs(T / Tc - 1), abs(p / pc - 1))
     elif k == 23:
         res = azendresidual(amix, bmix, p, T, x)
-    elif k == 12 and body1 == 1:
+    elif k == 12:
         res = abs(initialslope(amix, bmix, 1 if x > 0.5 else 0))
     else:
         continue

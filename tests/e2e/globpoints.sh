@@ -47,4 +47,11 @@ awk '$1 == 8 { p = $3 } $1 == 23 && !t { t = $2; q = $3; next } $1 == 23 { T = $
      END { exit !(q / p - 1.01 < 1e-10 && 1.01 - q / p < 1e-10 &&
                   T / t - 1.01 < 1e-10 && 1.01 - T / t < 1e-10) }' k23.res ||
   { echo "FAIL: k23 not at the asked p and T"; fail=1; }
+# Key 12 in a Redlich-Kwong mixture (the example is van der Waals): from the critical point of
+# species 1 and two critical points near it, the zero initial slope solved for s2, then
+# followed in aX for five points.
+session k12rk 12 1e-6 'a1=2.5 s1=1.3 a2=1 s2=0.876613 aX=1 body1=2 body2=1 sort=1 stable=0' \
+  'x=1 T=0.6 p=0.07 diagram=2 forT=0' 'key=3;' 'x=0.99 p=p*1.001 key=2;' \
+  'x=0.96 p=p*1.003 key=2;' 'diagram=3 solve=22 trace=3 key=12 res=1;' \
+  'key=12 line=5 pred=-1 q=0.99 res=1;'
 exit $fail
