@@ -336,7 +336,9 @@ key=22: extremum of the critical line: its lowest T as a function of p
     the line (start on the line on either side of the extremum).
 key=24: critical cusp: minimizes the sum of squares of the scaled
     d2G/dx2, d3G/dx3 and d4G/dx4 over p, T, x (method minkey, p as
-    p^(1/pexp)); prints "Minimize ret code". No parameter changes.
+    p^(1/pexp)); prints "Minimize ret code", then solves the three
+    equations from there (d2G/dx2 = d4G/dx4 = 0 at fixed x, x moved
+    until d3G/dx3 = 0). No parameter changes.
 key=34: azeotropic cusp: an azeotrope at which also d2(dG)/dx2 = 0,
     dG being the difference of G of the two azeotropic phases.
 @page
@@ -358,8 +360,9 @@ multiplies the trace parameter by q. After a failure both parameters
 are restored. The res-file shows aX, a2, s2 by default (option -p).
 @page
 key=12: the critical line leaves the critical point of the pure species
-    (x=1 if x>0.5, else x=0) with zero slope dT/dp (dp/dT with forT=1).
-    Start from a critical point p, T, x of that line.
+    (x=1 if x>0.5, else x=0) with zero slope dT/dp (dp/dT with forT=1),
+    the slope being the limit of the critical conditions at the pure
+    end. Start from a critical point p, T, x of that line.
 key=14: tricritical point: a critical point with d2G/dx2 = ... =
     d5G/dx5 = 0. minkey<=3: minimization over p^(1/pexp), T, x and the
     parameter; minkey>3: nested secant iterations.
