@@ -438,6 +438,9 @@ int key26(double x, double vs[5], double* T, double* p) {
         if (r < 0) return 1;
         if (r == 0) break;
     }
+    // The critical point at the parameter stored (it moves when the parameter is one of x's).
+    if (Solve2(dPdV, d2PdV2, &lV, 0, 9e9, eps * lV, &lT, minT, 9e9, eps * lT, s2maxit, solve2))
+        return 1;
     *T = lT;
     vs[0] = lV;
     *p = P(lV, lT, x);

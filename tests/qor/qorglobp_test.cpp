@@ -212,28 +212,41 @@ TEST_F(GlobP, Key21FitsPureCriticalPoint) {
     EXPECT_NEAR(pc13, (double)pc, 1e-6);
 }
 
-// Key 26 solves aX so that dP/dx = 0 at the critical point of species 2; closed form for van
-// der Waals: a'(0) = (2/3) a2 b'/b2, with a'(0) = 2 aX sqrt(a1 a2) - 2 a2 and b' = b1 - b2.
+// Key 26 solves aX or a2 so that dP/dx = 0 at the critical point of species 2; closed form
+// for van der Waals: a'(0) = (2/3) a2 b'/b2, with a'(0) = 2 aX sqrt(a1 a2) - 2 a2 and
+// b' = b1 - b2, so aX = (1 + c/3) sqrt(a2) with c = b'/b2. When a2 is solved the critical
+// point moves with it: the point stored must be the one of the a2 stored.
 TEST_F(GlobP, Key26ZeroPressureSlope) {
-    Model m;
-    m.a2 = 1.5, m.s2 = 1.2;
-    m.install();
-    solving(3, 2);
-    real b1 = pi6, b2 = pi6 * 1.728L, Tc, pc;
-    pseudocrit(1, 1.5, b2, &Tc, &pc);
-    real aXc = ((real)2 / 3 * 1.5L * (b1 - b2) / b2 + 3) / (2 * std::sqrt(1.5L));
-    double lT = (double)Tc * 1.001, lp = (double)pc, lvs[5] = {3 * (double)b2, 0, 0, 0, 0};
-    int r = 1;
-    written([&] { r = key26(0, lvs, &lT, &lp); });
-    ASSERT_EQ(r, 0);
-    EXPECT_NEAR(aX, (double)aXc, 1e-5);
-    EXPECT_NEAR(lT, (double)Tc, 1e-6);
-    EXPECT_NEAR(lp, (double)pc, 1e-6);
-    Model mm = current();
-    Jet xj(0);
-    xj.c[1] = 1;
-    real dPdx0 = pressure(mm, Jet((real)lvs[0]), lT, xj).c[1];
-    EXPECT_LT(std::fabs((double)dPdx0), 1e-5);
+    const real b1 = pi6, b2 = pi6 * 1.728L, c = (b1 - b2) / b2;
+    struct Case {
+        int solve;
+        real aX, a2;  // the start; the other one is the closed form's
+    } cases[] = {{3, 1, 1.5}, {2, 0.8, 0.5}};
+    for (const auto& k : cases) {
+        Model m;
+        m.a2 = k.a2, m.aX = k.aX, m.s2 = 1.2;
+        m.install();
+        solving(k.solve, k.solve == 3 ? 2 : 3);
+        real a2c = k.solve == 2 ? (k.aX / (1 + c / 3)) * (k.aX / (1 + c / 3)) : k.a2;
+        real aXc = k.solve == 3 ? (1 + c / 3) * std::sqrt(k.a2) : k.aX;
+        real Tc, pc, T0, p0;
+        pseudocrit(1, a2c, b2, &Tc, &pc);
+        pseudocrit(1, k.a2, b2, &T0, &p0);
+        double lT = (double)T0 * 1.001, lp = (double)p0, lvs[5] = {3 * (double)b2, 0, 0, 0, 0};
+        int r = 1;
+        written([&] { r = key26(0, lvs, &lT, &lp); });
+        ASSERT_EQ(r, 0) << k.solve;
+        EXPECT_NEAR(aX, (double)aXc, 1e-5) << k.solve;
+        EXPECT_NEAR(a2, (double)a2c, 1e-5) << k.solve;
+        // the critical point of the parameters stored, to the solver tolerance
+        EXPECT_NEAR(lT, (double)Tc, 10 * eps * (double)Tc) << k.solve;
+        EXPECT_NEAR(lp, (double)pc, 10 * eps * (double)pc) << k.solve;
+        Model mm = current();
+        Jet xj(0);
+        xj.c[1] = 1;
+        real dPdx0 = pressure(mm, Jet((real)lvs[0]), lT, xj).c[1];
+        EXPECT_LT(std::fabs((double)dPdx0), 1e-5) << k.solve;
+    }
 }
 
 // Bad inputs: each is reported and leaves the caller's values as they were.
