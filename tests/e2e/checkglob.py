@@ -10,6 +10,8 @@ differences at 40 digits. Key 3 rows at a pure species: the printed T and p are 
 critical point of that species at the printed parameters (van der Waals or Redlich-Kwong).
 Key 12 rows: the critical line leaves the pure species with dT/dp = 0, from
 critical points solved at 1e-6 and 2e-6 from the pure end.
+Key 16 rows (the second phase has the composition x, y is not printed; the densities of both
+phases are): the first is critical, the second lies on its tangent (equal G and dG/dx).
 Key 23 rows (at a pure species): the liquid and the gas have equal G there and their difference
 has a zero slope into the mixture.
 Prints the worst residual; exits 1 when it exceeds TOL.
@@ -153,6 +155,17 @@ def azendresidual(amix, bmix, p, T, x0):
     return max(abs(dG(x0)), abs(diff(dG, x0, direction=side))) / T
 
 
+def cepsame(amix, bmix, p, T, x, Vc, Vo):
+    """Key 16: the phase of volume about Vc is critical at x (scaled d2G, d3G vanish) and the
+    other root at the same x (volume about Vo) lies on its tangent: equal G and dG/dx."""
+    G, _ = gibbs(amix, bmix, p, T)
+    s = x * (1 - x)
+    res = [abs(diff(lambda u: G(u, Vc), x, n) * s ** (n - 1)) for n in (2, 3)]
+    res.append(abs(G(x, Vo) - G(x, Vc)))
+    res.append(abs(diff(lambda u: G(u, Vo), x) - diff(lambda u: G(u, Vc), x)) * s)
+    return max(res)
+
+
 worst = 0
 checked = 0
 for i, r in enumerate(rows):
@@ -176,6 +189,10 @@ for i, r in enumerate(rows):
             Tc = (Ob / Oa * a / b) ** (mpf(2) / 3)
             pc = Ob * Tc / b
         res = max(abs(T / Tc - 1), abs(p / pc - 1))
+    elif k == 16:
+        nx = int(r[8])
+        rho = [mpf(v) for v in r[10 + nx:12 + nx]]
+        res = cepsame(amix, bmix, p, T, x, 1 / rho[0], 1 / rho[1])
     elif k == 23:
         res = azendresidual(amix, bmix, p, T, x)
     elif k == 12:

@@ -47,6 +47,15 @@ awk '$1 == 8 { p = $3 } $1 == 23 && !t { t = $2; q = $3; next } $1 == 23 { T = $
      END { exit !(q / p - 1.01 < 1e-10 && 1.01 - q / p < 1e-10 &&
                   T / t - 1.01 < 1e-10 && 1.01 - T / t < 1e-10) }' k23.res ||
   { echo "FAIL: k23 not at the asked p and T"; fail=1; }
+# Key 16: near the symmetric mixture (s2 = 1.01) the critical liquid on the line of x = 1/2
+# coexists with a gas of its own composition for one a2; started next to it (an independent
+# solution at 30 digits gives a2 = 1.0357899573, x = 0.5138751582), then followed in aX.
+session k16 16 1e-7 'a2=1.0358 aX=0.7 s2=1.01 body1=1 body2=1 sort=1' \
+  'x=0.5139 y=0.5135 T=0.3776 p=0.03935 forT=0 diagram=3 solve=2 trace=3' \
+  'key=16 res=1;' 'key=16 line=5 pred=-1 q=1.01 res=1;'
+awk '$1 == 16 && !n++ { exit !($6 - 1.0357899573 < 1e-8 && 1.0357899573 - $6 < 1e-8) }' k16.res ||
+  { echo "FAIL: k16 not at the independent a2"; fail=1; }
+
 # Key 12 in a Redlich-Kwong mixture (the example is van der Waals): from the critical point of
 # species 1 and two critical points near it, the zero initial slope solved for s2, then
 # followed in aX for five points.
