@@ -298,10 +298,10 @@ void reset() {
 int fileactive() { return kind != NONE; }
 
 const char* vectordump(int key) {
-    if (key != 's' && key != 'f') return nullptr;
+    if (key != 's' && key != 'f' && key != 'n') return nullptr;
     const char* env = getenv("PRTSCR");
     if (env && *env) return env;
-    return key == 's' ? "prtscr.svg" : "prtscr.pdf";
+    return key == 's' ? "prtscr.svg" : key == 'f' ? "prtscr.pdf" : "prtscr.png";
 }
 
 const char* fileformat(const char* name) {
