@@ -366,6 +366,14 @@ if shutil.which("import") and shutil.which("convert"):
         time.sleep(0.1)
     w1, h1, a = indices(os.path.join(work, "win.ppm"), XCOLOURS)
     w2, h2, b = indices(name, PAL) if os.path.exists(name) else (0, 0, [])
+    # The hot-key line at the top left shows the "@" from the moment it is pressed: it is
+    # compared with the window after the dump (the refinement draws only inside the plot).
+    subprocess.run(["import", "-window", q.win, "-depth", "8", "after.ppm"], env=env, cwd=work,
+                   timeout=60)
+    after = indices(os.path.join(work, "after.ppm"), XCOLOURS)[2]
+    for i in range(len(a)):
+        if i % 640 <= 56 and i // 640 <= 7 and i < len(after):
+            a[i] = after[i]
     diff = [(i % 640, i // 640, a[i], b[i]) for i in range(min(len(a), len(b))) if a[i] != b[i]]
     check("'@ n': the PNG and the window agree: %d of %d pixels differ, %d cyan samples"
           % (len(diff), len(a), a.count(11)),
