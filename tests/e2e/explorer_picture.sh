@@ -32,7 +32,7 @@ for f in study_Gx.png study_dGdx.png; do [ -s $f ] || { echo "FAIL: no $f"; fail
 ls ./*.XXXXXX* ./*.png.* ./*.svg.* ./*.pdf.* 2>/dev/null && { echo "FAIL: temporary files left"; fail=1; }
 
 PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$src/tests/e2e" python3 - <<'PY' || fail=1
-import re, subprocess, sys
+import re, shutil, subprocess, sys
 import xml.etree.ElementTree as ET
 from pngfile import png
 import mpmath as mp
@@ -116,6 +116,18 @@ fills = [r.get("fill") for r in root.iter(ns + "rect")] + [c.get("fill") for c i
 check("SVG: both roots as shapes in their colours",
       fills.count("#ffff00") >= n + 1 and fills.count("#00ffff") > 50,
       (fills.count("#ffff00"), fills.count("#00ffff")))
+# The SVG as a real renderer draws it: the panel's title takes the columns of the bitmap font's
+# in the PNG (a text as narrow as its face would leave the characters beside their boxes).
+if shutil.which("rsvg-convert"):
+    subprocess.run(["rsvg-convert", "gx.svg", "-o", "gxsvg.png"], timeout=60)
+    w3, h3, at3 = png("gxsvg.png")
+    def title(at):
+        cols = [x for x in range(0, 95) for y in range(8, 22)
+                if at(x, y)[0] > 150 and at(x, y)[1] > 150 and at(x, y)[2] < 100]
+        return (min(cols), max(cols)) if cols else None
+    a, b = title(at), title(at3)
+    check("rendered SVG: the title in the columns of the bitmap font's, %s and %s" % (a, b),
+          (w3, h3) == (640, 480) and a and b and abs(a[0] - b[0]) <= 2 and abs(a[1] - b[1]) <= 2)
 
 info = subprocess.run(["pdfinfo", "gx.pdf"], capture_output=True, text=True)
 if info.returncode == 0:
@@ -148,6 +160,6 @@ st=$?
 msg=$(grep -a -A1 "ERROR" none.prt | tail -1)
 if [ "$st" = 1 ] && [ -n "$msg" ] && cmp -s gx.png keep.png; then echo "ok: no roots: $msg"
 else echo "FAIL: no roots: status $st, \"$msg\""; fail=1; fi
-left=$(ls -A | grep -v -E '^(gx\.(img|get|prt|png|svg|pdf)|d\.(img|get|prt)|none\.(img|get|prt)|study(_Gx|_dGdx)?\.(res|png)|keep\.png|exit\.img|history[0-9]\.img)$')
+left=$(ls -A | grep -v -E '^(gx\.(img|get|prt|png|svg|pdf)|gxsvg\.png|d\.(img|get|prt)|none\.(img|get|prt)|study(_Gx|_dGdx)?\.(res|png)|keep\.png|exit\.img|history[0-9]\.img)$')
 [ -z "$left" ] || { echo "FAIL: files left behind: $left"; fail=1; }
 exit $fail
