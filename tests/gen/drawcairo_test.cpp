@@ -226,3 +226,41 @@ TEST_F(PictureFile, ReplacedOnlyWhenComplete) {
     EXPECT_NE(text(name).find("<line"), std::string::npos);
     EXPECT_EQ(files(), 1u);
 }
+
+// The key after "@" that asks for a picture file, and its name: $PRTSCR, else by the format;
+// the toolkit's own dumps (PPM, PostScript) are not picture files.
+TEST(VectorDump, NameByKey) {
+    struct Case {
+        int key;
+        const char* prtscr;  // null: unset
+        const char* name;    // null: not a picture file
+    };
+    const Case cases[] = {
+        {'s', nullptr, "prtscr.svg"},      {'f', nullptr, "prtscr.pdf"},
+        {'n', nullptr, "prtscr.png"},      {'m', nullptr, nullptr},
+        {'M', nullptr, nullptr},           {'p', nullptr, nullptr},
+        {'S', nullptr, nullptr},           {'n', "", "prtscr.png"},  // empty counts as unset
+        {'s', "/tmp/a.svg", "/tmp/a.svg"}, {'m', "/tmp/a.svg", nullptr},
+    };
+    const char* saved = getenv("PRTSCR");
+    std::string keep = saved ? saved : "";
+    for (const auto& c : cases) {
+        if (c.prtscr)
+            setenv("PRTSCR", c.prtscr, 1);
+        else
+            unsetenv("PRTSCR");
+        const char* got = vectordump(c.key);
+        if (c.name)
+            EXPECT_STREQ(got, c.name) << (char)c.key;
+        else
+            EXPECT_EQ(got, nullptr) << (char)c.key;
+        // every name it gives is one whose extension startfile accepts
+        if (got && !c.prtscr) {
+            EXPECT_NE(fileformat(got), nullptr) << got;
+        }
+    }
+    if (saved)
+        setenv("PRTSCR", keep.c_str(), 1);
+    else
+        unsetenv("PRTSCR");
+}
