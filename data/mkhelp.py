@@ -112,7 +112,8 @@ Environment:
   MOUSEMAP  X buttons serving as left, middle and right button (default
             123; 321 swaps left and right)
   PRTSCR    file written by the screen dump (@ in the graphic screens);
-            default prtscr.ppm (PPM) or prtscr.ps (PostScript)
+            default prtscr.ppm (PPM) or prtscr.ps (PostScript); @ s, f, n:
+            prtscr.svg, .pdf, .png; pictures drawn without a window
 Files in the current directory:
   qor.def   default data, read as if typed when qor starts interactively
             without a system name
@@ -129,7 +130,7 @@ Batch mode:  qor -s-1 NAME     (-s-2 or less appends to the listing)
   Exit status: 0 after key=-99; 255 (-1) after a failed computation;
   1 or 2 after an error report (also when NAME.get ends without
   key=-99); 100 after an unknown name or bad expression in NAME.get.
-  Keys 0 and 1 (the explorer) end a batch run with an error.
+  Keys 0 and 1 (the explorer) draw their picture into a file (key=0).
   A first interrupt (^C or SIGTERM) stops the running iterations; a
   second one before the next computation ends the run (status 0).
 Example NAME.get (20 points of a critical line from the state of
@@ -256,8 +257,10 @@ key=0: G(x) explorer (X11): G of every volume root (phase) against x at
     4 quadruple point, C critical end point (pure species: its critical
     point), A azeotropic end point, v VLE of a pure species, k key menu,
     K the last key again. After the computation the explorer returns.
-    Esc goes back to data entry; h or ? lists the keys. Not in batch
-    mode. With gr=0 the curves go to the file gnu as text instead.
+    Esc goes back to data entry; h or ? lists the keys. In batch mode
+    and without a display the picture is drawn once into $PRTSCR, else
+    the res-file's name with _Gx.png (key=1: _dGdx.png); with gr=0 the
+    curves go to the file gnu as text instead.
 key=1: the same with dG/dx of every root; coexisting phases have equal
     dG/dx. The space bar switches between key 0 and key 1.
 @0
@@ -277,7 +280,7 @@ State: P p  T t  G g  multiply/divide p, T, parameter by step
  O  q=1 and back   ^  cycle qq   f  switch forT   L  all roots
  U  undo   B  begin line (pred=-1 line=1 q=1.01 res=1, bol.img)
  E  end line (line=0 q=1 res=0, writes eol.img)
- : ;  view the res-file   @ and a key: screen dump (m PPM, p PS)
+ : ;  view the res-file   @ and m p s f n: PPM PS SVG PDF PNG dump
 Toggles: space key   = res   D diagram   N line   r pred   # pn
  n n   s sort   d dot   S stable   l labels   b bump   o order
 @page

@@ -162,7 +162,7 @@ void help() {
         "  r            redraw",
         "  @ m / @ M    dump to prtscr.ppm (M inverted)",
         "  @ p / @ P    dump to prtscr.ps, gray (P inverted)",
-        "  @ s / @ f    the picture as prtscr.svg / .pdf",
+        "  @ s / f / n  the picture as prtscr.svg / .pdf / .png",
         "  h ?          this help",
         "  esc q        quit",
         "",
@@ -293,7 +293,7 @@ int main(int argc, char** argv) {
         case '?': help(); break;
         case '@': {
             const char* was = info;
-            status("dump:mMpPsf?");
+            status("dump:mMpPsfn?");
             int kind = mykey();
             status(was);
             if (const char* name = vectordump(kind)) {

@@ -96,8 +96,9 @@ void abortfile();                          // drops the picture; nothing is writ
 int fileactive();                          // 1 while a picture file is open
 const char* fileformat(const char* name);  // "png", "svg", "pdf" by the extension, or null
 extern char filedrawerror[300];            // why the last startfile or endfile failed
-// The file of a vector dump of the screen chosen by the key after "@": 's' SVG, 'f' PDF, named
-// by $PRTSCR or "prtscr.svg" / "prtscr.pdf"; null for another key.
+// The picture file of a dump of the screen chosen by the key after "@": 's' SVG, 'f' PDF, 'n'
+// PNG, named by $PRTSCR or "prtscr.svg" / "prtscr.pdf" / "prtscr.png"; null for another key
+// (the toolkit's own dump).
 const char* vectordump(int key);
 // The vector formats draw text and markers as such: 1 when they did (text at the place the
 // bitmap font would take; a marker of radius r centred on the pixel (px, py)).

@@ -298,10 +298,10 @@ void reset() {
 int fileactive() { return kind != NONE; }
 
 const char* vectordump(int key) {
-    if (key != 's' && key != 'f') return nullptr;
+    if (key != 's' && key != 'f' && key != 'n') return nullptr;
     const char* env = getenv("PRTSCR");
     if (env && *env) return env;
-    return key == 's' ? "prtscr.svg" : "prtscr.pdf";
+    return key == 's' ? "prtscr.svg" : key == 'f' ? "prtscr.pdf" : "prtscr.png";
 }
 
 const char* fileformat(const char* name) {
@@ -495,10 +495,15 @@ int filetext(int x, int y, const char* text) {
             default: e += ch;
             }
         }
-        add("<text x=\"%d\" y=\"%d\" font-family=\"DejaVu Sans Mono, monospace\" "
-            "font-size=\"%d\" textLength=\"%d\" lengthAdjust=\"spacingAndGlyphs\" "
-            "xml:space=\"preserve\" fill=\"%s\">",
-            x, y + 7 * s, 11 * s, 8 * n * s - s, hex(c).c_str());
+        // A monospace face advances 0.6 em, 6.6 pixels at this size: stretched to the 8 of the
+        // bitmap font about the start of the text, so that a text stays in its box also where
+        // a renderer ignores textLength (librsvg does) and a box drawn over a character hides it.
+        const double stretch = 8 / 6.6;
+        add("<text x=\"%d\" y=\"%d\" transform=\"matrix(%.6g 0 0 1 %.6g 0)\" "
+            "font-family=\"DejaVu Sans Mono, monospace\" font-size=\"%d\" textLength=\"%.6g\" "
+            "lengthAdjust=\"spacingAndGlyphs\" xml:space=\"preserve\" fill=\"%s\">",
+            x, y + 7 * s, stretch, x * (1 - stretch), 11 * s, (8 * n * s - s) / stretch,
+            hex(c).c_str());
         svg += e;
         svg += "</text>\n";
         return 1;

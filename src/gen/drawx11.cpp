@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "gen/draw.h"
 #include "gen/drawcairo.h"
@@ -27,6 +28,12 @@ Atom deletewindow = None;    // the window manager's "close" request
 int xerrors = 0;             // X protocol errors seen (they are reported, not fatal)
 
 void xerror(const char* what) { fprintf(stderr, "draw/X11 error: %s\n", what); }
+
+// The corners of a box given by any two opposite ones, as X wants them: top left, bottom right.
+void corners(int* x1, int* y1, int* x2, int* y2) {
+    if (*x2 < *x1) std::swap(*x1, *x2);
+    if (*y2 < *y1) std::swap(*y1, *y2);
+}
 
 // A protocol error (a bad request, a window partly off the screen for an image) is reported
 // and counted; the default handler would end the program.
@@ -341,16 +348,7 @@ void line(int x1, int y1, int x2, int y2) {
 void bar(int x1, int y1, int x2, int y2) {
     if (fileactive()) return filebar(x1, y1, x2, y2, x_fillcolor);
     if (!windowopen()) return;
-    if (x2 < x1) {
-        int t = x1;
-        x1 = x2;
-        x2 = t;
-    }
-    if (y2 < y1) {
-        int t = y1;
-        y1 = y2;
-        y2 = t;
-    }
+    corners(&x1, &y1, &x2, &y2);
     setgccolor(x_fillcolor);
     XFillRectangle(display, win, gc, x1, y1, (unsigned)(x2 - x1 + 1), (unsigned)(y2 - y1 + 1));
 }
@@ -358,16 +356,7 @@ void bar(int x1, int y1, int x2, int y2) {
 void rectangle(int x1, int y1, int x2, int y2) {
     if (fileactive()) return filerectangle(x1, y1, x2, y2, x_color);
     if (!windowopen()) return;
-    if (x2 < x1) {
-        int t = x1;
-        x1 = x2;
-        x2 = t;
-    }
-    if (y2 < y1) {
-        int t = y1;
-        y1 = y2;
-        y2 = t;
-    }
+    corners(&x1, &y1, &x2, &y2);
     setgccolor(x_color);
     XDrawRectangle(display, win, gc, x1, y1, (unsigned)(x2 - x1), (unsigned)(y2 - y1));
 }

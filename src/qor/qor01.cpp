@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "gen/draw.h"
 #include "gen/drawplus.h"
 #include "gen/dumpscr.h"
 #include "gen/ground.h"
@@ -18,6 +20,7 @@
 #include "qor/qorglob.h"
 #include "qor/qorgui.h"
 #include "qor/qorimg.h"
+#include "qor/qorpt.h"
 #include "qor/qorres.h"
 #include "qor/qorsys.h"
 
@@ -231,17 +234,8 @@ int computecurve(double* vals, unsigned char* nroots, FILE* gnu) {
 }
 
 void startmygraphics() {
-    if (!graphics_mode || !windowopen()) {
-        if (startgraph(graphmode) < 0) {
-            gr = 0;
-            JMPERROR("qor01", "cannot start graphics, using gr=0");
-        }
-    } else {
-        clearviewport();
-    }
-    graphics_mode = 2;
     // room for the key menu: a button for each of the 84 cells of the key table
-    drawplus(MAXAREAS, 16, mouse);
+    if (!startgraphics(graphmode, MAXAREAS)) JMPERROR("qor01", "cannot start graphics, using gr=0");
 }
 
 void attentions() {
@@ -337,6 +331,16 @@ void xyzline(double a, int letter, int again) {
 
 namespace {
 
+// Where the background refinement stands: a picture file of the screen draws the same samples
+// again from the phase they started at.
+struct Phase {
+    double xgold;  // pic.xgold
+    int rotate;    // the root drawn first at the next sample
+};
+int rotate = 0;
+Phase refinefrom = {0.5, 0};  // the phase when the screen was last drawn
+long refined = 0;             // samples drawn since
+
 void showvalue(double v, bool* pending, double* pendingvalue) {
     *pending = true;
     *pendingvalue = v;
@@ -390,11 +394,13 @@ void drawscreen(const std::vector<double>& vals, const std::vector<unsigned char
         if (nr[i]) plotpoint(i == n ? x1 : x0 + i * (x1 - x0) / n, vals[i]);
     info0(q == 1 && !pred && !pline ? "BBOL" : "EEOL");
     drawhotkey(128);
+    refinefrom = {pic.xgold, rotate};
+    refined = 0;
 }
 
 // One more sample of the background refinement, every root in its colour.
 void refineone() {
-    static int rotate = 0;
+    refined++;
     pic.xgold += 0.6180339887498948;
     if (pic.xgold >= 1) pic.xgold -= 1;
     double c = std::cos(M_PI * pic.xgold);
@@ -421,6 +427,71 @@ void refineone() {
         setcolor(rootcolor[k < 5 ? k : 4]);
         plotpoint(s, v[k]);
     }
+}
+
+// The screen once more, into the open picture file: as drawscreen draws it, with the pending
+// value, then the given number of refinement samples from the phase from. The window's state
+// (its refinement under way included) is left as it was.
+void drawintofile(const std::vector<double>& vals, const std::vector<unsigned char>& nr,
+                  bool pending, double pendingvalue, Phase from, long samples) {
+    Phase now = {pic.xgold, rotate}, start = refinefrom;
+    long done = refined;
+    drawscreen(vals, nr);
+    if (pending) infostep(pendingvalue);
+    pic.xgold = from.xgold, rotate = from.rotate;
+    for (long i = 0; i < samples && !testsig(); i++) refineone();
+    pic.xgold = now.xgold, rotate = now.rotate;
+    refinefrom = start, refined = done;
+}
+
+// Key "@" and 's', 'f' or 'n' in the window: the picture on the screen, its refinement so far
+// included, into a picture file; the window stays as it is.
+void dumpfile(const char* name, const std::vector<double>& vals,
+              const std::vector<unsigned char>& nr, bool pending, double pendingvalue) {
+    if (startfile(name, x_xsize, x_ysize)) {
+        fprintf(stderr, "%s\n", filedrawerror);
+        return;
+    }
+    fprintf(stderr, "dumping %s file \"%s\"\n", fileformat(name), name);
+    try {
+        drawintofile(vals, nr, pending, pendingvalue, refinefrom, refined);
+    } catch (...) {
+        abortfile();
+        throw;
+    }
+    if (endfile()) fprintf(stderr, "%s\n", filedrawerror);
+}
+
+// Without a window (batch mode, no display) the picture is drawn once into the file that
+// picturename names, at the size of the window, with a fixed number of refinement samples so
+// that every root shows as a curve; nothing waits for a key.
+void picturefile() {
+    std::string name = picturename(key == 1 ? "_dGdx.png" : "_Gx.png");
+    WindowGeometry g = windowgeometry(xwindowhints.geometry, 8192, 8192);
+    int np = (n > 200 ? n : 200) + 1;
+    std::vector<double> vals((size_t)np, 0.0);
+    std::vector<unsigned char> nr((size_t)np, 0);
+    if (computecurve(vals.data(), nr.data(), nullptr) < 2) return;
+    if (startfile(name.c_str(), g.width, g.height)) {
+        MYERROR(1, "qor01", "%s", filedrawerror);
+        return;
+    }
+    // A picture for a paper needs numbers on its axes: style 0 (none) becomes 1.
+    int lbl = grstat.lbl;
+    if (!grstat.lbl) grstat.lbl = 1;
+    try {
+        drawintofile(vals, nr, false, 0, Phase{pic.xgold, rotate}, 8L * g.width);
+    } catch (...) {
+        grstat.lbl = lbl;
+        abortfile();
+        throw;
+    }
+    grstat.lbl = lbl;
+    if (endfile()) {
+        MYERROR(1, "qor01", "%s", filedrawerror);
+        return;
+    }
+    prt("%s drawn into \"%s\"", key == 1 ? "dG/dx" : "G(x)", name.c_str());
 }
 
 // Rubber band from the click point: the rectangle while the left button is held.
@@ -737,6 +808,12 @@ int qor01(double* pp, double* TT, int code) {
         prt("gnu written");
         return 0;
     }
+    // Nobody looks at a window in a batch run; without a display the picture goes to a file too.
+    if (batchmode || !startgraphics(graphmode, MAXAREAS)) {
+        if (!batchmode) prt("cannot start graphics, using gr=0");
+        picturefile();
+        return 0;
+    }
     std::vector<double> vals;
     std::vector<unsigned char> nr;
     bool recompute = true, redraw = true, pending = false;
@@ -841,8 +918,12 @@ int qor01(double* pp, double* TT, int code) {
         case 'h': help01(), redraw = true; break;
         case '@': {
             int d = waitkey();
-            DumpScr(d);
-            redraw = true;
+            if (const char* name = vectordump(d)) {
+                dumpfile(name, vals, nr, pending, pendingvalue);
+            } else {
+                DumpScr(d);
+                redraw = true;
+            }
             break;
         }
         case 'A': leavewith(8); break;

@@ -162,21 +162,8 @@ int key22() {
     return 0;
 }
 
-// The window for the viewer: opened the first time, cleared later. false without a display
-// (gr is then 0).
-bool viewergraphics() {
-    if (!graphics_mode) {
-        if (startgraph(9) < 0) {
-            gr = 0;
-            return false;
-        }
-    } else {
-        clearviewport();
-    }
-    graphics_mode = 2;
-    drawplus(75, 16, mouse);
-    return true;
-}
+// The window for the viewer. false without a display (gr is then 0).
+bool viewergraphics() { return startgraphics(9, 75); }
 
 // Key -55 without a window (in batch mode, or when no display can be opened): the picture is
 // drawn once into the file that picturename() names, at the size of the window.
@@ -275,10 +262,6 @@ int SwitchKey() {
     switch (key) {
     case 0:
     case 1: {
-        if (batchmode) {
-            MYERROR(1, "qorkey", "key=0,1 in batch mode");
-            return 1;
-        }
         int next = qor01(&p, &T, trace);
         if (next == 0) return 1;
         keybackto01 = key;

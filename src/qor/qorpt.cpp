@@ -425,7 +425,7 @@ struct Viewer {
             "  l b         label style",
             "  %           swap axes (GPD only)",
             "  @           prtscr: {mMoO} DOS: {lepd}",
-            "  @ s, @ f    the picture as SVG, PDF",
+            "  @ s,f,n     the picture as SVG, PDF, PNG",
             "  esc enter   quit",
             nullptr,
         };
@@ -536,7 +536,7 @@ struct Viewer {
                 fprintf(stderr, "%s\n", filedrawerror);
                 return 0;
             }
-            fprintf(stderr, "dumping %s file \"%s\"\n", d == 's' ? "SVG" : "PDF", name);
+            fprintf(stderr, "dumping %s file \"%s\"\n", fileformat(name), name);
             frame(false);
             for (int ph = 1; ph <= 3; ph++) phase(ph, *size);
             if (endfile()) fprintf(stderr, "%s\n", filedrawerror);
@@ -629,11 +629,11 @@ int qorptfile(const char* name, int w, int h) {
     return n;
 }
 
-std::string picturename() {
+std::string picturename(const char* ending) {
     const char* env = getenv("PRTSCR");
     if (env && *env) return env;
     std::string name = resfile ? resfile : "qor.res";
     size_t slash = name.rfind('/'), dot = name.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
-    return name + ".png";
+    return name + ending;
 }

@@ -18,6 +18,6 @@ int qorptdraw();  // 1: the point just coloured is a special point
 // That picture into a picture file (its extension chooses PNG, SVG or PDF), written whole or
 // not at all: the number of points, or -1 after an error report.
 int qorptfile(const char* name, int w, int h);
-// The picture file of key -55 without a window: $PRTSCR, else the res-file's name with the
-// extension ".png".
-std::string picturename();
+// The picture file of a screen drawn without a window: $PRTSCR, else the res-file's name with
+// its extension replaced by ending (key -55: ".png").
+std::string picturename(const char* ending = ".png");

@@ -13,6 +13,7 @@
 
 #include "gen/alloc.h"
 #include "gen/draw.h"
+#include "gen/drawplus.h"
 #include "qor/qor.h"
 
 int ansi = 3;
@@ -184,6 +185,23 @@ void asksig(int signum) {
 void stopgraph(int) {
     closegraph();
     graphics_mode = 0;
+}
+
+bool startgraphics(int mode, int areas) {
+    if (fileactive()) {
+        clearviewport();
+    } else if (!graphics_mode || !windowopen()) {
+        if (startgraph(mode) < 0) {
+            gr = 0;
+            return false;
+        }
+        graphics_mode = 2;
+    } else {
+        clearviewport();
+        graphics_mode = 2;
+    }
+    drawplus(areas, 16, mouse);
+    return true;
 }
 
 // ---- Help file, shell and external commands -------------------------------------------------

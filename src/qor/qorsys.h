@@ -28,6 +28,10 @@ extern int inpoint;           // nonzero from the dispatch of a computation to i
 void asksig(int signum);      // the interrupt dialogue, run at the next safe point
 void stopgraph(int flag);
 extern int graphics_mode;  // nonzero while an interactive screen uses the graphics window
+// The window of an interactive screen: opened the first time (startgraph(mode)), cleared later,
+// and the button layer with room for areas click areas. While a picture file is open, the file
+// is cleared instead and the window is left alone. false without a display (gr is then 0).
+bool startgraphics(int mode, int areas);
 
 extern char* pathtoqor;         // data directory searched for the help and default files
 extern const char* exelist[5];  // commands of keys -8 .. -4

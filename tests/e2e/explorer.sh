@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The G(x) explorer where it cannot open a window: refused in batch mode, the fall-back to the
-# text file "gnu" without a display, and that file checked against an independent evaluation.
+# The G(x) explorer where it cannot open a window: in batch mode and without a display its
+# picture goes to a file once and the run goes on (explorer_picture.sh checks the pictures);
+# with gr=0 the text file "gnu", checked against an independent evaluation.
 # Arguments: the program, the source tree.
 set -u
 qor=$(realpath "$1")
@@ -13,13 +14,15 @@ export QOR=$work
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
-# Batch mode: an error of level 1 that ends the run with status 1.
+# Batch mode: the picture into the file named after the res-file, no waiting, the run goes on
+# to key=-99.
 cp "$src/examples/vdw_typeI.img" b.img
 printf 'key=0;\nkey=-99;\n' > b.get
 "$qor" -s-1 b > /dev/null 2>&1
 status=$?
-[ "$status" -eq 1 ] || fail "batch key=0: exit status $status"
-grep -q 'key=0,1 in batch mode' b.prt || fail "batch key=0: no report in b.prt"
+[ "$status" -eq 0 ] || fail "batch key=0: exit status $status"
+grep -q 'G(x) drawn into "b_Gx.png"' b.prt || fail "batch key=0: no report in b.prt"
+[ -s b_Gx.png ] || fail "batch key=0: no picture b_Gx.png"
 
 # No display: the explorer says so, gr becomes 0 and data entry goes on; the next key=0
 # writes the curves to gnu. Key 1 keeps off the pure species while it runs, not afterwards.
@@ -28,6 +31,8 @@ env -u DISPLAY "$qor" -a0 < in.txt > out.txt 2> err.txt
 status=$?
 [ "$status" -eq 0 ] || fail "no display: exit status $status"
 grep -q 'cannot start graphics, using gr=0' out.txt || fail "no display: no report"
+grep -q 'dG/dx drawn into "qor_dGdx.png"' out.txt || fail "no display: no picture reported"
+[ -s qor_dGdx.png ] || fail "no display: no picture qor_dGdx.png"
 grep -Eq 'gr = 0' out.txt || fail "no display: gr not 0"
 grep -Eq 'x0 = 0 ' out.txt || fail "no display: the range not restored after the jump"
 grep -q 'gnu written' out.txt || fail "text mode: gnu not written"

@@ -149,9 +149,18 @@ TEST_F(PictureFile, SvgElements) {
     ASSERT_EQ(endfile(), 0);
     std::string s = text(name);
     EXPECT_EQ(s.rfind("<?xml", 0), 0u);
-    // top-left justified: the baseline 7 rows below y, 8 pixels a character
+    // top-left justified: the baseline 7 rows below y, 8 pixels a character: the text's
+    // horizontal stretch a keeps its start (a x + e = x) and makes its length 39 on the page
     EXPECT_NE(s.find("<text x=\"12\" y=\"15\""), std::string::npos) << s;
-    EXPECT_NE(s.find("textLength=\"39\""), std::string::npos);
+    double a = 0, e = 0, length = 0;
+    size_t m = s.find("transform=\"matrix("), l = s.find("textLength=\"");
+    ASSERT_NE(m, std::string::npos);
+    ASSERT_NE(l, std::string::npos);
+    ASSERT_EQ(sscanf(s.c_str() + m, "transform=\"matrix(%lf 0 0 1 %lf 0)\"", &a, &e), 2);
+    ASSERT_EQ(sscanf(s.c_str() + l, "textLength=\"%lf\"", &length), 1);
+    EXPECT_NEAR(a * 12 + e, 12, 1e-4);
+    EXPECT_NEAR(a * length, 39, 1e-4);
+    EXPECT_NEAR(a * 0.6 * 11, 8, 1e-4);  // a monospace face's advance of 0.6 em becomes 8
     EXPECT_NE(s.find(">a&lt;b&amp;c</text>"), std::string::npos);
     EXPECT_NE(s.find("<circle cx=\"100.50\" cy=\"100.50\" r=\"3.00\" fill=\"#ffff00\"/>"),
               std::string::npos);
@@ -216,4 +225,42 @@ TEST_F(PictureFile, ReplacedOnlyWhenComplete) {
     ASSERT_EQ(endfile(), 0);
     EXPECT_NE(text(name).find("<line"), std::string::npos);
     EXPECT_EQ(files(), 1u);
+}
+
+// The key after "@" that asks for a picture file, and its name: $PRTSCR, else by the format;
+// the toolkit's own dumps (PPM, PostScript) are not picture files.
+TEST(VectorDump, NameByKey) {
+    struct Case {
+        int key;
+        const char* prtscr;  // null: unset
+        const char* name;    // null: not a picture file
+    };
+    const Case cases[] = {
+        {'s', nullptr, "prtscr.svg"},      {'f', nullptr, "prtscr.pdf"},
+        {'n', nullptr, "prtscr.png"},      {'m', nullptr, nullptr},
+        {'M', nullptr, nullptr},           {'p', nullptr, nullptr},
+        {'S', nullptr, nullptr},           {'n', "", "prtscr.png"},  // empty counts as unset
+        {'s', "/tmp/a.svg", "/tmp/a.svg"}, {'m', "/tmp/a.svg", nullptr},
+    };
+    const char* saved = getenv("PRTSCR");
+    std::string keep = saved ? saved : "";
+    for (const auto& c : cases) {
+        if (c.prtscr)
+            setenv("PRTSCR", c.prtscr, 1);
+        else
+            unsetenv("PRTSCR");
+        const char* got = vectordump(c.key);
+        if (c.name)
+            EXPECT_STREQ(got, c.name) << (char)c.key;
+        else
+            EXPECT_EQ(got, nullptr) << (char)c.key;
+        // every name it gives is one whose extension startfile accepts
+        if (got && !c.prtscr) {
+            EXPECT_NE(fileformat(got), nullptr) << got;
+        }
+    }
+    if (saved)
+        setenv("PRTSCR", keep.c_str(), 1);
+    else
+        unsetenv("PRTSCR");
 }

@@ -329,6 +329,79 @@ status = q.status()
 check("Ctrl-C in the window ends the program", status == 0, status)
 check("exit.img written", os.path.exists(os.path.join(work, "exit.img")))
 
+# "@" then n, s or f writes the picture on the screen, its refinement so far included, as
+# prtscr.png, .svg or .pdf. The PNG and the window read back from the server while the
+# explorer is idle (-t1: it refines for a second after each key) agree pixel for pixel.
+XCOLOURS = [(0, 0, 0), (0, 0, 139), (0, 100, 0), (0, 139, 139), (139, 0, 0), (139, 0, 139),
+            (210, 105, 30), (179, 179, 179), (102, 102, 102), (0, 0, 255), (0, 255, 0),
+            (0, 255, 255), (255, 0, 0), (255, 0, 255), (255, 255, 0), (255, 255, 255)]
+def indices(name, colours):
+    """The palette index of every pixel of an image file (-1 for another colour)."""
+    subprocess.run(["convert", name, "-depth", "8", name + ".ppm"], timeout=60)
+    data = open(name + ".ppm", "rb").read()
+    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    w, h, px = int(m.group(1)), int(m.group(2)), data[m.end():]
+    index = {c: i for i, c in enumerate(colours)}
+    return w, h, [index.get(tuple(px[i:i + 3]), -1) for i in range(0, 3 * w * h, 3)]
+
+if shutil.which("import") and shutil.which("convert"):
+    del env["PRTSCR"]
+    q = Qor("-t1")
+    q.send("T=0.55 p=0.06 sort=0 x=0.42 y=-1 n=25 key=0;")
+    check("the window opens again", q.window() is not None, q.text())
+    win = None
+    for _ in range(30):  # until two reads a second apart agree: the refinement has stopped
+        time.sleep(1)
+        subprocess.run(["import", "-window", q.win, "-depth", "8", "win.ppm"], env=env, cwd=work,
+                       timeout=60)
+        now = open(os.path.join(work, "win.ppm"), "rb").read()
+        if now == win:
+            break
+        win = now
+    q.keys("at", "n")
+    name = os.path.join(work, "prtscr.png")
+    for _ in range(300):
+        if os.path.exists(name):
+            break
+        time.sleep(0.1)
+    w1, h1, a = indices(os.path.join(work, "win.ppm"), XCOLOURS)
+    w2, h2, b = indices(name, PAL) if os.path.exists(name) else (0, 0, [])
+    # The hot-key line at the top left shows the "@" from the moment it is pressed: it is
+    # compared with the window after the dump (the refinement draws only inside the plot).
+    subprocess.run(["import", "-window", q.win, "-depth", "8", "after.ppm"], env=env, cwd=work,
+                   timeout=60)
+    after = indices(os.path.join(work, "after.ppm"), XCOLOURS)[2]
+    for i in range(len(a)):
+        if i % 640 <= 56 and i // 640 <= 7 and i < len(after):
+            a[i] = after[i]
+    diff = [(i % 640, i // 640, a[i], b[i]) for i in range(min(len(a), len(b))) if a[i] != b[i]]
+    check("'@ n': the PNG and the window agree: %d of %d pixels differ, %d cyan samples"
+          % (len(diff), len(a), a.count(11)),
+          (w1, h1) == (w2, h2) == (640, 480) and not diff and a.count(11) > 100 and -1 not in a,
+          ((w1, h1), (w2, h2), diff[:10]))
+    q.keys("at", "s", "at", "f")
+    svg = os.path.join(work, "prtscr.svg")
+    pdf = os.path.join(work, "prtscr.pdf")
+    for _ in range(300):
+        if os.path.exists(svg) and os.path.exists(pdf):
+            break
+        time.sleep(0.1)
+    try:
+        import xml.etree.ElementTree as ET
+        texts = [t.text for t in ET.parse(svg).getroot().iter("{http://www.w3.org/2000/svg}text")]
+    except Exception as e:
+        texts = [str(e)]
+    check("'@ s': SVG with the panel and the hot keys as text",
+          any("QOR" in t for t in texts if t) and "esc" in texts, texts[:20])
+    if shutil.which("pdfinfo"):
+        info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True)
+        check("'@ f': a PDF of one page", re.search(r"^Pages:\s+1$", info.stdout, re.M), info)
+    else:
+        check("'@ f': a PDF", os.path.exists(pdf) and open(pdf, "rb").read(5) == b"%PDF-")
+    q.keys("Escape")
+    q.send("key=-99;")
+    check("the explorer leaves after the dumps", q.status() == 0)
+
 xvfb.kill()
 if failures:
     print(q.text()[-4000:])
