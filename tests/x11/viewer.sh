@@ -151,10 +151,21 @@ class Session:
     def shot(self):
         if os.path.exists("shot.ppm"):
             os.remove("shot.ppm")
-        self.key("at", "m")
         # Up to 30 s: under the sanitizers and beside other window tests the dump is slow.
+        # Under heavy load a key can still be lost before the window takes the focus, so a
+        # dump that has not even begun after 15 s is asked for once more.
+        def complete():
+            return os.path.exists("shot.ppm") and os.path.getsize("shot.ppm") >= 640 * 480 * 3
+        for attempt in range(2):
+            self.key("at", "m")
+            for _ in range(300):
+                if os.path.exists("shot.ppm"):
+                    break
+                time.sleep(0.05)
+            if os.path.exists("shot.ppm"):
+                break
         for _ in range(600):
-            if os.path.exists("shot.ppm") and os.path.getsize("shot.ppm") >= 640 * 480 * 3:
+            if complete():
                 break
             time.sleep(0.05)
         time.sleep(0.2)
