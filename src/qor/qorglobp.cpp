@@ -12,6 +12,7 @@
 #include "gen/predict.h"
 #include "gen/qmin.h"
 #include "gen/solve2.h"
+#include "gen/taylor.h"
 #include "qor/qor.h"
 #include "qor/qoreq.h"
 #include "qor/qorglob.h"
@@ -483,7 +484,11 @@ int crazendpoint(double* p, double vs[5], double* T, double* x, double* y) {
     for (;;) {
         if (critaz(V, &lT, &lx, lp)) return 1;
         lp = P(V[0], lT, lx);
-        tangentat(lp, lT, lx);
+        // At fixed p and T, dG/dx = dA/dx at fixed V: taken at the critical volume this needs
+        // no volume root, where the two roots of the critical phase merge and a stencil over
+        // them cannot tell one from the other.
+        Taylor a = helmholtz(Taylor(V[0]), Taylor(lT), Taylor::variable(lx));
+        tang.x = lx, tang.G = a.c[0] + lp * V[0], tang.slope = a.c[1];
         double b;
         if (!bumpof(I.y, &ly, lp, lT, &b)) return 2;
         prt_(_putformat, "X", lx);
