@@ -498,6 +498,7 @@ int crazendpoint(double* p, double vs[5], double* T, double* x, double* y) {
         if (r == 0) break;
     }
     if (critaz(V, &lT, &lx, lp)) return 3;
+    lp = P(V[0], lT, lx);  // the pressure of this last solve, not of the one before it
     // On the root of phase x a phase y of its composition is that phase itself: no end point.
     if ((sortg > 0 || I.y == I.x) && XisX(ly, lx, 2)) return 4;
     *p = lp, *T = lT, *x = lx, *y = ly;
