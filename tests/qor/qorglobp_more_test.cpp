@@ -310,8 +310,8 @@ TEST_F(GlobMore, Key36NoThirdPhase) {
         double lvs[5] = {1.70294, 0, 0, 0, 0};
         int r = 0;
         std::string jump;
-        std::string said =
-            written([&] { jump = jumpmessage([&] { r = crazendpoint(&lp, lvs, &lT, &lx, &ly); }); });
+        std::string said = written(
+            [&] { jump = jumpmessage([&] { r = crazendpoint(&lp, lvs, &lT, &lx, &ly); }); });
         // a failure: reported by the result, or by the long jump of an unchanged residual
         EXPECT_TRUE(r != 0 || !jump.empty()) << sg << said;
         EXPECT_EQ(lp, 0.102526);
@@ -382,5 +382,46 @@ TEST(GlobMoreDeathTest, BadInputsReported) {
             },
             ::testing::ExitedWithCode(42), "reported")
             << c.report;
+    }
+}
+
+// Searches that cannot succeed end with their result code, in bounded time, and leave the
+// caller's values as they were: no quadruple point in a mixture of one phase (key 25, code 3);
+// at an azeotropic cusp of a2 = 1.2825, s2 = 1.10521, aX = 1.012 (key 34), phase y slides onto
+// the cusp (key 48, code 2: no end point), and the fixed-p solves of keys 44 and 49 find no
+// saddle or double cusp from there (code 2).
+TEST_F(GlobMore, FailuresChangeNothing) {
+    solving(3, 2);
+    {
+        double lT = 0.5, lp = 0.1, lx = 0.2, ly = 0.4, lz = 0.6, lw = 0.8, la = 0.5;
+        int r = 0;
+        std::string jump;
+        written([&] {
+            jump = jumpmessage([&] { r = quintuplepoint(&lT, &lp, &lx, &ly, &lz, &lw, &la); });
+        });
+        EXPECT_TRUE(r == 3 || !jump.empty()) << r;
+        EXPECT_TRUE(lT == 0.5 && lp == 0.1 && lx == 0.2 && ly == 0.4 && lz == 0.6 && lw == 0.8 &&
+                    la == 0.5);
+    }
+    struct Case {
+        int key, result;
+    } cases[] = {{48, 2}, {44, 2}, {49, 2}};
+    for (const auto& c : cases) {
+        Model m;
+        m.a2 = 1.2825, m.s2 = 1.10521, m.aX = 1.012;
+        m.install();
+        const double p0 = 0.0027466191025, T0 = 0.2704381834427, x0 = 0.8156894815804;
+        double lp = p0, lT = T0, lx = x0, ly = 0.1;
+        int r = 0;
+        std::string jump;
+        written([&] {
+            jump = jumpmessage([&] {
+                r = c.key == 48   ? azcuspendp(&lp, &lT, &lx, &ly)
+                    : c.key == 44 ? azsaddlepoint(&lp, &lT, &lx)
+                                  : doubleazcusp(&lp, &lT, &lx);
+            });
+        });
+        EXPECT_EQ(r, c.result) << c.key << " " << jump;
+        EXPECT_TRUE(lp == p0 && lT == T0 && lx == x0 && ly == 0.1) << c.key;
     }
 }
