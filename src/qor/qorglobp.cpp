@@ -516,8 +516,10 @@ int solvecritglob(double p, double T, double* x) {
         if (dx != 0 && (msglev & 0x10)) prt("cr:trying x=%f", lx);
         if (Xeps(lx) > 0) {
             double u = lx, a = *CLglob;
-            err = Solve2(eqd2Gdx2glob, eqd3Gdx3glob, CLglob, -9e9, 9e9, eps * a, &u, Eps.xlo,
-                         Eps.xhi, Xeps(lx), s2maxit, solve2);
+            // the step scale must be positive, also for a parameter at zero or below it
+            double da = eps * (a != 0 ? std::fabs(a) : 1);
+            err = Solve2(eqd2Gdx2glob, eqd3Gdx3glob, CLglob, -9e9, 9e9, da, &u, Eps.xlo, Eps.xhi,
+                         Xeps(lx), s2maxit, solve2);
             if (err)
                 *CLglob = a;  // the trials moved it: back to the value this try started from
             else
