@@ -258,10 +258,10 @@ TEST_F(GlobMore, Key32EndPointAtGivenT) {
                    (dy[0] - dx_[0] - dx_[1] * (u[3] - u[2])) / lT};
     };
     Vec step = newtonstep(F, {(real)aX, (real)lp, (real)lx, (real)ly});
-    EXPECT_LT(std::fabs((double)step[0]), 1e-5) << "aX " << aX;
-    EXPECT_LT(std::fabs((double)(step[1] / lp)), 1e-5) << "p " << lp;
-    EXPECT_LT(std::fabs((double)step[2]), 1e-5) << "x " << lx;
-    EXPECT_LT(std::fabs((double)step[3]), 1e-5) << "y " << ly;
+    EXPECT_LT(std::fabs((double)step[0]), 1e-6) << "aX " << aX;
+    EXPECT_LT(std::fabs((double)(step[1] / lp)), 1e-6) << "p " << lp;
+    EXPECT_LT(std::fabs((double)step[2]), 1e-6) << "x " << lx;
+    EXPECT_LT(std::fabs((double)step[3]), 1e-6) << "y " << ly;
     EXPECT_GT(std::fabs(ly - lx), 0.1);  // a real second phase
 }
 
@@ -290,10 +290,10 @@ TEST_F(GlobMore, Key46PureAzeotropicCusp) {
     };
     Vec step = newtonstep(F, {(real)aX, (real)lp, (real)lT});
     EXPECT_LT(std::fabs((double)step[0]), 1e-5) << "aX " << aX;
-    // p and T carry the one-sided dDelta/dx at the pure end (measured 1.8e-6 in T); on the
-    // vapour-pressure curve d ln p / d ln T is about 7 here.
-    EXPECT_LT(std::fabs((double)(step[2] / lT)), 5e-6) << "T " << lT;
-    EXPECT_LT(std::fabs((double)(step[1] / lp)), 4e-5) << "p " << lp;
+    // Here the end of the azeotropic line moves ten times as fast as aX: p and T must be
+    // those of the aX kept (measured 3e-9 relative in T, 2e-8 in p).
+    EXPECT_LT(std::fabs((double)(step[2] / lT)), 1e-6) << "T " << lT;
+    EXPECT_LT(std::fabs((double)(step[1] / lp)), 1e-6) << "p " << lp;
     EXPECT_NEAR(aX, 1.01224, 1e-4);
 }
 
