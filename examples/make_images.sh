@@ -29,3 +29,10 @@ image picture 'a2=2.5 aX=1 s2=1.3 body1=1 body2=1 x=0.5 T=0.001 p=0.0001 diagram
 image vdw_tricritical 'a2=1 aX=0.6 s2=1 body1=1 body2=1 sort=1 x=0.5 T=0.438197027205 p=0.165714138390 diagram=3 solve=2 trace=22'
 image vdw_fitcrit 'a2=1 aX=1 s2=1 body1=1 body2=1 x=0 T=0.7 p=0.08 forT=1 diagram=3 solve=2 trace=22'
 image vdw_zeroslope 'a1=2.5 a2=1 s1=1.3 s2=0.8766126132 stable=0 x=0.944997929 T=0.644038035 p=0.073217987 diagram=3 solve=22 trace=3'
+# A critical azeotropic end point (key 36) from an earlier run of the program.
+image vdw_crazend 'a2=1.05 aX=0.5692828216 s2=1.05 x=0.4840109 y=0.8920820 T=0.4213763575 p=0.0930298213 forT=1 diagram=3 solve=2 trace=3'
+# The end of the azeotropic line at species 1 of a2 = 1.2825, s2 = 1.10521 (key 8), where key
+# 46 then solves aX.
+image vdw_pureazcusp 'a2=1.2825 s2=1.10521 aX=1.0121740307 x=1 T=0.2692239123 p=0.0026604458 forT=1 diagram=3 solve=3 trace=2'
+# A critical point of vdw_typeI moved to the p and T at which key 15 puts it.
+image vdw_critpT 'a2=2.5 aX=1 s2=1.3 body1=1 body2=1 x=0.5 T=0.6032 p=0.0961 diagram=3 solve=3 trace=2'

@@ -14,6 +14,13 @@ Key 16 rows (the second phase has the composition x, y is not printed; the densi
 phases are): the first is critical, the second lies on its tangent (equal G and dG/dx).
 Key 23 rows (at a pure species): the liquid and the gas have equal G there and their difference
 has a zero slope into the mixture.
+Key 15 rows: aX and x solved again from d2G/dx2 = d3G/dx3 = 0 at the printed p and T.
+Key 36 rows: the critical azeotrope solved again from dP/dV = d2P/dV2 = dP/dx = 0 at 40 digits
+lies at the printed T, p, x, and the liquid y has the slope of the critical phase's tangent
+and lies on it (its height over the tangent relative to T).
+Key 46 rows (van der Waals, x = 0 or 1): aX, p and T solved again from Delta = dDelta/dx =
+d2Delta/dx2 = 0 at the pure end, Delta the difference of G of liquid and vapour (the ideal
+mixing terms cancel in it); the relative distances.
 Prints the worst residual; exits 1 when it exceeds TOL.
 """
 import sys
@@ -166,6 +173,80 @@ def cepsame(amix, bmix, p, T, x, Vc, Vo):
     return max(res)
 
 
+def helmholtz(amix, bmix):
+    """A(V, T, x) and P(V, T, x) of the model, written out at full precision."""
+    def A(V, T, x):
+        a, b = amix(x), bmix(x)
+        ideal = T * (x * log(x) + (1 - x) * log(1 - x) - log(V - b))
+        if body1 == 1:
+            return ideal - a / V
+        return ideal + a / (b * sqrt(T)) * log(V / (V + b))
+
+    def P(V, T, x):
+        a, b = amix(x), bmix(x)
+        if body1 == 1:
+            return T / (V - b) - a / V**2
+        return T / (V - b) - a / (sqrt(T) * V * (V + b))
+
+    return A, P
+
+
+def critical15(aX, a2, s2, T, p, x):
+    """Distance of the printed aX and x from the critical point at the printed p and T, solved
+    again: d2G/dx2 = d3G/dx3 = 0 for aX and x."""
+    amix, bmix = model(aX, a2, s2)
+    G, roots = gibbs(amix, bmix, p, T)
+    V0 = min(roots(x), key=lambda V: G(x, V))
+
+    def eqs(a, u):
+        g = gibbs(*model(a, a2, s2), p, T)[0]
+        s = u * (1 - u)
+        return [diff(lambda w: g(w, V0), u, n) * s ** (n - 1) for n in (2, 3)]
+
+    a, u = findroot(eqs, (aX, x))
+    return max(abs(a - aX), abs(u - x))
+
+
+def crazend36(amix, bmix, T, p, x, y, V):
+    """Residual of a critical azeotropic end point: the critical azeotrope solved again, and
+    the tangency of the phase y to the critical phase's tangent."""
+    A, P = helmholtz(amix, bmix)
+    eqs = lambda v, t, u: (diff(lambda w: P(w, t, u), v), diff(lambda w: P(w, t, u), v, 2),
+                           diff(lambda w: P(v, t, w), u))
+    Vc, Tc, xc = findroot(eqs, (V, T, x))
+    pc = P(Vc, Tc, xc)
+    res = max(abs(Tc / T - 1), abs(pc / p - 1), abs(xc - x))
+    Gc = A(Vc, Tc, xc) + pc * Vc
+    slope = diff(lambda u: A(Vc, Tc, u), xc)
+    G, roots = gibbs(amix, bmix, pc, Tc)
+    Vy = min(roots(y), key=lambda W: G(y, W))
+    dG = lambda u: diff(lambda w: G(w, Vy), u)
+    ys = findroot(lambda u: dG(u) - slope, (y - mpf("1e-4"), y + mpf("1e-4")))
+    bump = G(ys, Vy) - (Gc + slope * (ys - xc))
+    return max(res, abs(bump) / Tc, abs(ys - y))
+
+
+def pureazcusp46(aX, a2, s2, T, p, x):
+    """Relative distance of the printed aX, p, T from the azeotrope at the pure end x with
+    d2Delta/dx2 = 0, solved again."""
+    amix0, bmix0 = model(aX, a2, s2)
+    roots = gibbs(amix0, bmix0, p, T)[1](x)
+    Vl, Vv = roots[0], roots[-1]
+
+    def eqs(a, pp, t):
+        amix, bmix = model(a, a2, s2)
+
+        def Gres(u, V0):  # G without the ideal mixing terms, analytic across the pure end
+            V = findroot(lambda V: t / (V - bmix(u)) - amix(u) / V**2 - pp, V0)
+            return -t * log(V - bmix(u)) - amix(u) / V + pp * V
+
+        D = lambda u: Gres(u, Vl) - Gres(u, Vv)
+        return [diff(D, x, n) / t for n in range(3)]
+
+    a, pp, t = findroot(eqs, (aX, p, T))
+    return max(abs(a / aX - 1), abs(pp / p - 1), abs(t / T - 1))
+
+
 worst = 0
 checked = 0
 for i, r in enumerate(rows):
@@ -195,6 +276,13 @@ for i, r in enumerate(rows):
         res = cepsame(amix, bmix, p, T, x, 1 / rho[0], 1 / rho[1])
     elif k == 23:
         res = azendresidual(amix, bmix, p, T, x)
+    elif k == 15:
+        res = critical15(aX, a2, s2, T, p, x)
+    elif k == 36:
+        y, V = mpf(r[9]), 1 / mpf(r[11])
+        res = crazend36(amix, bmix, T, p, x, y, V)
+    elif k == 46 and body1 == 1 and x in (0, 1):
+        res = pureazcusp46(aX, a2, s2, T, p, x)
     elif k == 12:
         res = abs(initialslope(amix, bmix, 1 if x > 0.5 else 0))
     else:
