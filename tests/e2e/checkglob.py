@@ -8,6 +8,8 @@ Key 14 rows: the composition derivatives of G of orders 2 to 5, the k-th scaled 
 volume root (the one of lowest G) solved by mpmath, the derivatives by mpmath's finite
 differences at 40 digits. Key 3 rows at a pure species: the printed T and p are the closed-form
 critical point of that species at the printed parameters (van der Waals or Redlich-Kwong).
+Key 64 rows: those of key 14, and the gas-like phase y (the first composition after the
+parameter columns) lies on the tangent at x with the slope of that tangent.
 Key 12 rows (van der Waals): the critical line leaves the pure species with dT/dp = 0, from
 critical points solved at 1e-4 and 2e-4 from the pure end.
 Prints the worst residual; exits 1 when it exceeds TOL.
@@ -111,6 +113,23 @@ def initialslope(amix, bmix, x0):
     return dT / dp
 
 
+def scaledderivs(G, V0, x, kmax):
+    """The largest of the composition derivatives of G of orders 2..kmax, the k-th scaled by
+    (x(1 - x))^(k-1), of the phase that starts from the volume V0."""
+    s = x * (1 - x)
+    return max(abs(diff(lambda u: G(u, V0), x, n) * s ** (n - 1)) for n in range(2, kmax + 1))
+
+
+def ontangent(G, roots, x, V0, y):
+    """Phase y (the gas-like root, of largest volume) on the tangent of phase V0 at x: its
+    height above the tangent and the difference of the slopes (of the chemical potentials),
+    the larger of the two."""
+    Vy = max(roots(y))
+    slope = diff(lambda u: G(u, V0), x)
+    height = G(y, Vy) - G(x, V0) - slope * (y - x)
+    return max(abs(height), abs(diff(lambda u: G(u, Vy), y) - slope))
+
+
 worst = 0
 checked = 0
 for i, r in enumerate(rows):
@@ -126,6 +145,11 @@ for i, r in enumerate(rows):
         kmax = 5 if k == 14 else 4
         s = x * (1 - x)
         res = max(abs(diff(lambda u: G(u, V0), x, n) * s ** (n - 1)) for n in range(2, kmax + 1))
+    elif k == 64:
+        # A tricritical point whose tangent touches a further (gas-like) phase y.
+        G, roots = gibbs(amix, bmix, p, T)
+        V0 = min(roots(x), key=lambda V: G(x, V))
+        res = max(scaledderivs(G, V0, x, 5), ontangent(G, roots, x, V0, mpf(r[9])))
     elif k == 3 and x in (0, 1):
         a, b = amix(x), bmix(x)
         if body1 == 1:
