@@ -1,7 +1,7 @@
 """Checks the points of a global line in a res-file by their defining conditions, computed at
 40 digits without the program's numerics.
 
-Usage: checkglob.py RESFILE TOL. The file must carry the parameter columns aX, a2, s2 (the
+Usage: checkglob.py RESFILE TOL [POINTFILE]. The file must carry the parameter columns aX, a2, s2 (the
 defaults) written with enough digits; a1, s1, epsX and the model come from the header.
 Key 14 rows: the composition derivatives of G of orders 2 to 5, the k-th scaled by
 (x(1 - x))^(k-1), vanish; key 24 rows: orders 2 to 4. G(x) is taken at fixed p and T with the
@@ -12,6 +12,9 @@ Key 64 rows: those of key 14, and the gas-like phase y (the first composition af
 parameter columns) lies on the tangent at x with the slope of that tangent.
 Key 12 rows (van der Waals): the critical line leaves the pure species with dT/dp = 0, from
 critical points solved at 1e-4 and 2e-4 from the pure end.
+With POINTFILE (a res-file whose last row is a key 64 point): the key 14 rows of RESFILE are a
+tricritical line; along it the height of the vapour above the tangent at x changes sign there
+where the key 64 point has its aX, and the point lies on the line (see crossing()).
 Prints the worst residual; exits 1 when it exceeds TOL.
 """
 import sys
@@ -130,6 +133,46 @@ def ontangent(G, roots, x, V0, y):
     return max(abs(height), abs(diff(lambda u: G(u, Vy), y) - slope))
 
 
+def vapourheight(amix, bmix, T, p, x, y0):
+    """The lowest height of the vapour above the tangent of the liquid at x, and where it is."""
+    G, roots = gibbs(amix, bmix, p, T)
+    V0 = min(roots(x), key=lambda V: G(x, V))
+    slope = diff(lambda u: G(u, V0), x)
+    Vy = max(roots(y0))
+    y = mp.re(findroot(lambda u: diff(lambda w: G(w, Vy), u) - slope, y0))
+    return G(y, max(roots(y))) - G(x, V0) - slope * (y - x), y
+
+
+def crossing(rows, point):
+    """The key 64 point against the key 14 line: its aX against the aX where the vapour height
+    changes sign (linear interpolation between the two rows around it), relative; its T, p, x,
+    a2 against the line interpolated at its own aX, relative (x absolute); its y against the
+    vapour's composition at the sign change, absolute. The largest difference."""
+    line = [r for r in rows if int(r[0]) == 14]
+    want = [mpf(v) for v in point[1:6]]
+    y0 = mpf(point[9])
+    last = None
+    for r in line:
+        T, p, x, aX, a2 = [mpf(v) for v in r[1:6]]
+        amix, bmix = model(aX, a2, mpf(r[6]))
+        h, y = vapourheight(amix, bmix, T, p, x, y0)
+        now = [T, p, x, aX, a2]
+        if last and (last[0] > 0) != (h > 0):
+            t = last[0] / (last[0] - h)
+            aXc = last[2][3] + t * (aX - last[2][3])
+            yc = last[1] + t * (y - last[1])
+            u = (want[3] - last[2][3]) / (aX - last[2][3])
+            at = [a + u * (b - a) for a, b in zip(last[2], now)]
+            d = [abs(at[0] / want[0] - 1), abs(at[1] / want[1] - 1), abs(at[2] - want[2]),
+                 abs(aXc / want[3] - 1), abs(at[4] / want[4] - 1), abs(yc - y0)]
+            print("T p x at the point's aX, aX at the crossing, a2, y:",
+                  " ".join("%.2g" % v for v in d))
+            return max(d)
+        last = (h, y, now)
+    print("no sign change of the vapour height along the line")
+    return mpf(1)
+
+
 worst = 0
 checked = 0
 for i, r in enumerate(rows):
@@ -166,5 +209,10 @@ for i, r in enumerate(rows):
         continue
     checked += 1
     worst = max(worst, res)
+if len(sys.argv) > 3:
+    point = [line.split() for line in open(sys.argv[3]) if line.strip() and line[0] != "#"][-1]
+    d = crossing(rows, point)
+    print("%s: key 64 point against the sign change along the line: %.3g" % (sys.argv[3], d))
+    worst = max(worst, d)
 print("%s: %d points checked, worst residual %.3g" % (name, checked, worst))
 sys.exit(0 if checked and worst <= TOL else 1)

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Points of the global phase diagram that fix two parameters, run end to end in batch mode: the
+# tricritical end point of the example checked by its defining conditions at 40 digits and
+# against the tricritical line followed until the vapour reaches its tangent
+# (tests/e2e/checkglob.py); solve equal to trace is refused before any work for every
+# two-parameter key; a failing inner computation ends the run with status -1 and no point.
+# Arguments: the program, the source tree.
+set -u
+qor=$(realpath "$1")
+src=$(realpath "$2")
+py=python3
+$py -c 'import mpmath' 2>/dev/null || py=/usr/bin/python3
+$py -c 'import mpmath' 2>/dev/null || { echo "python3 with mpmath not found: skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+cp "$src"/examples/vdw_tcep.* .
+export QOR=$work
+fail=0
+digits=(-pT:%.13f -pp:%.13f -px:%.13f -p1:aX%.13f -p2:a2%.13f -p3:s2%.13f)
+rows() { local n; n=$(grep -c '^ *[0-9]' "$1" 2>/dev/null); echo "${n:-0}"; }
+
+# The example: one point, the liquid x tricritical (derivatives of orders 2..5 zero) and the
+# vapour y on its tangent with its slope. The outer secant stops on a relative step of
+# deps2*eps = 5.7e-6 in aX; measured 1e-6.
+"$qor" -s-1 "${digits[@]}" vdw_tcep >/dev/null 2>&1
+st=$?
+n=$(rows vdw_tcep.res)
+echo "vdw_tcep: status $st, $n points"
+[ "$st" = 0 ] && [ "$n" = 1 ] || { echo "FAIL: vdw_tcep"; fail=1; }
+awk '$1 == 64 && $9 == 1 && $10 - $4 > 0.05 { ok = 1 } END { exit !ok }' vdw_tcep.res ||
+  { echo "FAIL: vdw_tcep has no vapour apart from the liquid"; fail=1; }
+$py "$src/tests/e2e/checkglob.py" vdw_tcep.res 5e-6 || { echo "FAIL: tricritical end point"; fail=1; }
+
+# The same point without the outer secant: the tricritical line (key 14) followed in aX from
+# the same start in steps of 0.03%; where the vapour's height above the tangent changes sign
+# (mpmath), aX must be that of the key 64 point within the secant's tolerance, and the point
+# must lie on the line (linear interpolation over one step: measured 4.5e-6 in p).
+cp vdw_tcep.img line.img
+printf 'key=14 line=8 pred=-1 q=0.9997 res=1;\nkey=-99;\n' >line.get
+"$qor" -s-1 "${digits[@]}" line >/dev/null 2>&1
+st=$?
+n=$(rows line.res)
+echo "line: status $st, $n points"
+[ "$st" = 0 ] && [ "$n" = 8 ] || { echo "FAIL: line"; fail=1; }
+$py "$src/tests/e2e/checkglob.py" line.res 2e-5 vdw_tcep.res ||
+  { echo "FAIL: key 64 is not where the line's vapour reaches the tangent"; fail=1; }
+
+# solve equal to trace: every two-parameter key refused before any work.
+for k in 61 64 68 69 70 71 72 73; do
+  cp vdw_tcep.img same.img
+  printf 'solve=3 key=%d res=1;\nkey=-99;\n' "$k" >same.get
+  rm -f same.res
+  "$qor" -s-1 same >/dev/null 2>&1
+  st=$?
+  n=$(rows same.res)
+  if [ "$st" != 1 ] || [ "$n" != 0 ] || ! grep -q "solve==trace for global point" same.prt ||
+    grep -q "Minimize ret code\|f=" same.prt; then
+    echo "FAIL: key $k with solve=trace: status $st, $n points"
+    fail=1
+  fi
+done
+
+# An inner failure: a tricritical point out of the mixtures ends the run, no point written.
+cp vdw_tcep.img out.img
+printf 'x=1.2 key=64 res=1;\nkey=-99;\n' >out.get
+"$qor" -s-1 out >/dev/null 2>&1
+st=$?
+n=$(rows out.res)
+echo "out: status $st, $n points"
+[ "$st" = 255 ] && [ "$n" = 0 ] || { echo "FAIL: out"; fail=1; }
+grep -q "x out of range" out.prt || { echo "FAIL: out without the inner report"; fail=1; }
+exit $fail
