@@ -33,3 +33,7 @@ image vdw_zeroslope 'a1=2.5 a2=1 s1=1.3 s2=0.8766126132 stable=0 x=0.944997929 T
 # vapour lies just below its tangent (mpmath scan: it touches at aX = 0.6695); sort=0 takes
 # the liquid as root 0 and the vapour as root 1. The state is two lines of data entry.
 image vdw_tcep $'a2=2.1139279935 aX=0.6698692270 s2=1.2089539740 sort=0 I.x=0 I.y=1 diagram=3\nsolve=2 trace=3 x=0.6716495559 y=0.77 T=0.4281453138 p=0.0506614930'
+# A critical azeotropic end point (key 36) from an earlier run of the program, and a critical
+# point of vdw_typeI moved to the p and T at which key 15 puts it.
+image vdw_crazend 'a2=1.05 aX=0.5692828216 s2=1.05 x=0.4840109 y=0.8920820 T=0.4213763575 p=0.0930298213 forT=1 diagram=3 solve=2 trace=3'
+image vdw_critpT 'a2=2.5 aX=1 s2=1.3 body1=1 body2=1 x=0.5 T=0.6032 p=0.0961 diagram=3 solve=3 trace=2'

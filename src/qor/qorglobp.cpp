@@ -5,11 +5,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "gen/ground.h"
 #include "gen/minimize.h"
 #include "gen/predict.h"
+#include "gen/qmin.h"
 #include "gen/solve2.h"
+#include "gen/taylor.h"
 #include "qor/qor.h"
 #include "qor/qoreq.h"
 #include "qor/qorglob.h"
@@ -455,6 +458,255 @@ int quadrupleendpoint(int k, double* p, double* T, double* x, double* y, double*
 
 // ---- Further one-parameter points ---------------------------------------------------------
 
+namespace {
+
+// The tangent at x: tang through G of root I.x at x with its slope there.
+void tangentat(double p, double T, double x) {
+    tang.x = x;
+    tang.slope = dGdx(I.x, &tang.G, p, T, x);
+}
+
+// The height of phase u of root r above tang, after findbump has moved u to its minimum;
+// false when findbump fails.
+bool bumpof(int r, double* u, double p, double T, double* b) {
+    if (findbump(r, u, p, T, maxit)) return false;
+    *b = G(r, p, T, *u) - (tang.G + tang.slope * (*u - tang.x));
+    return std::isfinite(*b);
+}
+
+}  // namespace
+
+int crazendpoint(double* p, double vs[5], double* T, double* x, double* y) {
+    double lp = *p, lT = *T, lx = *x, ly = *y, V[5];
+    std::memcpy(V, vs, sizeof V);
+    setI(&I.y, lp, lT, ly);
+    ParSecant ps;
+    for (;;) {
+        if (critaz(V, &lT, &lx, lp)) return 1;
+        lp = P(V[0], lT, lx);
+        // At fixed p and T, dG/dx = dA/dx at fixed V: taken at the critical volume this needs
+        // no volume root, where the two roots of the critical phase merge and a stencil over
+        // them cannot tell one from the other.
+        Taylor a = helmholtz(Taylor(V[0]), Taylor(lT), Taylor::variable(lx));
+        tang.x = lx, tang.G = a.c[0] + lp * V[0], tang.slope = a.c[1];
+        double b;
+        if (!bumpof(I.y, &ly, lp, lT, &b)) return 2;
+        prt_(_putformat, "X", lx);
+        prt(_putformat, "Y", ly);
+        int r = ps.step(-b);
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    if (critaz(V, &lT, &lx, lp)) return 3;
+    lp = P(V[0], lT, lx);  // the pressure of this last solve, not of the one before it
+    // On the root of phase x a phase y of its composition is that phase itself: no end point.
+    if ((sortg > 0 || I.y == I.x) && XisX(ly, lx, 2)) return 4;
+    *p = lp, *T = lT, *x = lx, *y = ly;
+    std::memcpy(vs, V, sizeof V);
+    return 0;
+}
+
+int solvecritglob(double p, double T, double* x) {
+    if (msglev & 0x10) prt("CP: p=%.12f T=%.12f x=%.12f", p / crit.p, T / crit.T, *x);
+    p_d = p, T_d = T;
+    CLglob = addrtosolve;
+    double lx = *x, b = dx, best = lx;
+    int err = -1;  // no start composition tried yet
+    for (;;) {
+        if (dx != 0 && (msglev & 0x10)) prt("cr:trying x=%f", lx);
+        if (Xeps(lx) > 0) {
+            double u = lx, a = *CLglob;
+            err = Solve2(eqd2Gdx2glob, eqd3Gdx3glob, CLglob, -9e9, 9e9, eps * a, &u, Eps.xlo,
+                         Eps.xhi, Xeps(lx), s2maxit, solve2);
+            if (err)
+                *CLglob = a;  // the trials moved it: back to the value this try started from
+            else
+                best = u;
+            setconst();
+        }
+        if (err == 0 || b == 0 || std::fabs(b) > 1) break;
+        lx += b;
+        b = -b * (1.15 + std::fabs(dx / b));
+    }
+    if (err) return err;
+    lx = best;
+    x_d = lx;
+    double Gs[5], Vs[5];
+    int n = allG(Gs, Vs, p_d, T_d, lx);
+    if (I.x < 0 || I.x >= n) return 1;  // the critical phase is lost
+    for (int i = 0; i < n; i++)
+        if (i != I.x && Gs[i] < Gs[I.x]) prt("MECHANICALLY METASTABLE");
+    double PV = dPdV(Vs[I.x], T_d);
+    if (Order / 2 + 1 > 3) MYERROR(2, "qorglobp", "internal");
+    double d4 = d4Gdx4(p_d, T_d, lx, msglev & 0x20);
+    prt_(_putformat, "x_d", lx);
+    prt(_putformat, "T_d", T_d);
+    prt_(_putformat, "dP_dV", PV);
+    prt(_putformat, "d4G_dx4", d4);
+    prt("p=%.12g  T=%.12g", p / crit.p, T / crit.T);
+    *x = lx;
+    if (PV > 0 || d4 < 0) {
+        prt("UNSTABLE");
+        return stable > 0 ? 1 : 0;
+    }
+    return stable == -1 ? 1 : 0;
+}
+
+int quintuplepoint(double* T, double* p, double* x, double* y, double* z, double* w, double* aux) {
+    if (sort > 0) I.xx = 0;
+    double lp = *p, lT = *T, lx = *x, ly = *y, lz = *z, lw = *w, la = *aux;
+    ParSecant ps;
+    for (;;) {
+        if (quadruplepoint(&lp, &lT, &lx, &ly, &lz, &lw)) return 3;
+        resettang(lp, lT, 4, lx, ly, lz, lw);
+        if (findbump(I.xx, &la, lp, lT, maxit)) return 1;
+        prt(_putformat, "AUX", la);
+        int r = ps.step(tang.G + (la - lx) * tang.slope - G(I.xx, lp, lT, la));
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    if (sortg > 0 && (XisX(la, lx, 2) || XisX(la, ly, 2) || XisX(la, lz, 2) || XisX(la, lw, 2)))
+        return 4;
+    *T = lT, *p = lp, *x = lx, *y = ly, *z = lz, *w = lw, *aux = la;
+    return 0;
+}
+
+int key32(double* p, double* T, double* x, double* y) {
+    double lp, lT, lx = *x, ly = *y;
+    ParSecant ps;
+    for (;;) {
+        lp = *p, lT = *T;  // every end point starts at the given p and T
+        if (Solve89(1, &lp, &lT, &lx, &ly)) return 1;
+        int r = ps.step(forT ? lT - *T : lp - *p);
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    if (forT)
+        *p = lp;
+    else
+        *T = lT;
+    *x = lx, *y = ly;
+    return 0;
+}
+
+int pureazcusp(double* p, double* T, double x) {
+    // The one-sided differences go from the pure end into the mixture: elsewhere they would
+    // give a point that is no azeotrope at all.
+    if (x != 0 && x != 1) {
+        MYERROR(1, "qorglobp", "not pure species");
+        return 1;
+    }
+    setIaz(*p, *T, x, 1, nullptr);
+    azeqkey = 0;
+    double lp = *p, lT = *T;
+    ParSecant ps;
+    for (;;) {
+        if (azendvle(&lp, &lT, x)) return 1;
+        int r = ps.step(azvle3(lp, lT));
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    *p = lp, *T = lT;
+    return 0;
+}
+
+int azcuspendp(double* p, double* T, double* x, double* y) {
+    setIaz(*p, *T, *x, 1, nullptr);
+    azeqkey = 0;
+    double lp = *p, lT = *T, lx = *x, ly = *y;
+    ParSecant ps;
+    for (;;) {
+        if (azcusp(&lp, &lT, &lx)) return 1;
+        tangentat(lp, lT, lx);
+        double b;
+        if (!bumpof(I.y, &ly, lp, lT, &b)) return 2;
+        int r = ps.step(b);
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    if (XisX(lx, ly, 4)) return 2;
+    *p = lp, *T = lT, *x = lx, *y = ly;
+    return 0;
+}
+
+int azsaddlepoint(double* p, double* T, double* x) {
+    double L = std::log(*p), lT = *T, lx = *x;
+    int K = std::abs(minpar) ? std::abs(minpar) : 3;
+    setIaz(*p, *T, *x, 1, nullptr);
+    azeqkey = 0;
+    // T and x of the azeotrope with d2(Delta)/dx2 = 0 at p = exp(L); false on failure.
+    auto atp = [&](double l) {
+        p_d = std::exp(l);
+        return !Solve2(azeq1, azeq3, &lT, 0, 9e9, eps * lT, &lx, 0, 1, eps * lx * (1 - lx), s2maxit,
+                       solve2);
+    };
+    ParSecant ps;
+    for (int c = 0;; c++) {
+        if (c > 4 * maxit) return 1;
+        double cc = 2 * std::sqrt(eps), w = cc * (9 / (K * K) + 2), b = 0;
+        bracket br[3] = {{L - w, 0, 0}, {L, 0, 0}, {L + w, 0, 0}};
+        for (int n = 0;; n++) {
+            for (auto& rec : br) {
+                if (rec.count) continue;
+                if (n > maxit * (std::abs(minpar) + 1)) return 1;
+                if (!atp(rec.x)) return 2;
+                b = azeq2(lT, lx);
+                if (!std::isfinite(b)) return 2;
+                rec.f = stable == 2 ? -b : b;
+                rec.count = 1;
+            }
+            double d = qmin_end(&L, br, n % K);
+            if (!(d > cc)) break;
+            if (sig) return 1;
+        }
+        int r = ps.step(b);
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    // T and x belong to the last sample; solved again at the final p they belong to it.
+    if (!atp(L)) return 2;
+    *p = p_d, *T = lT, *x = lx;
+    return 0;
+}
+
+int doubleazcusp(double* p, double* T, double* x) {
+    setIaz(*p, *T, *x, 1, nullptr);
+    azeqkey = 0;
+    double L = std::log(*p), lT = *T, lx = *x, k = 0;
+    ParSecant ps;
+    for (;;) {
+        Secant sc(L, eps);
+        sc.k = k;  // the slope of the last search is the best guess for this one
+        while (!sc.converged(1)) {
+            if (msglev & 0x20) prt("log(p)=%.12f", sc.u);
+            if (sc.i > maxit || sig) return 1;
+            p_d = std::exp(sc.u);
+            if (Solve2(azeq2, azeq4, &lT, 0, 9e9, eps * lT, &lx, 0, 1, eps * lx * (1 - lx), s2maxit,
+                       solve2))
+                return 2;
+            if (!sc.step(azeq1(lT, lx))) return 1;
+        }
+        k = sc.k;
+        L = sc.u;
+        p_d = std::exp(L);
+        int r = ps.step(azeq3(lT, lx));
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    *p = p_d, *T = lT, *x = lx;
+    return 0;
+}
+
+int doublepureazp(double*, double*, double) {
+    MYERROR(1, "qorglobp", "not implemented");
+    return 1;
+}
+
+int critazcusp(double*, double*, double*, double*) {
+    MYERROR(1, "qorglobp", "not implemented");
+    return 1;
+}
+
 // ---- Two-parameter points (solve and trace both solved) -----------------------------------
 
 namespace {
@@ -480,25 +732,11 @@ struct TraceSecant {
     }
 };
 
-// The tangent of phase I.x at x into tang.
-void tangentat(double p, double T, double x) {
-    tang.x = x;
-    tang.slope = dGdx(I.x, &tang.G, p, T, x);
-}
-
 // The chord from phase I.x at x to phase I.y at y into tang.
 void chord(double p, double T, double x, double y) {
     tang.x = x;
     dGdx(I.x, &tang.G, p, T, x);
     tang.slope = (G(I.y, p, T, y) - tang.G) / (y - x);
-}
-
-// Moves *u to the lowest point of root r relative to tang; its height there into *h.
-// Non-zero when findbump finds no such point.
-int bumpof(int r, double* u, double p, double T, double* h) {
-    if (findbump(r, u, p, T, maxit)) return 1;
-    *h = G(r, p, T, *u) - (tang.G + tang.slope * (*u - tang.x));
-    return 0;
 }
 
 }  // namespace
@@ -511,7 +749,7 @@ int tricriticleendpoint(double* p, double* T, double* x, double* y) {
         if (key14(&lp, &lT, &lx)) return 2;
         tangentat(lp, lT, lx);
         double h;
-        if (bumpof(I.y, &ly, lp, lT, &h)) return 3;
+        if (!bumpof(I.y, &ly, lp, lT, &h)) return 3;
         int r = ts.step(h);
         if (r < 0) return 1;
         if (r == 0) break;
@@ -528,7 +766,7 @@ int doubleendend(int k, double* p, double* T, double* x, double* y, double* z) {
         if (doubleendpoint(k, &lp, &lT, &lx, &ly, &scratch, &scratch)) return -1;
         chord(lp, lT, lx, ly);
         double h;
-        if (bumpof(I.z, &lz, lp, lT, &h)) return 3;
+        if (!bumpof(I.z, &lz, lp, lT, &h)) return 3;
         int r = ts.step(h);
         if (r < 0) return 1;
         if (r == 0) break;
@@ -545,7 +783,7 @@ int DCA_EE(double* p, double* T, double* x, double* y, double* z) {
         if (key16(&lx, &ly, &lT, &lp)) return -1;
         tangentat(lp, lT, lx);
         double h;
-        if (bumpof(I.z, &lz, lp, lT, &h)) return 3;
+        if (!bumpof(I.z, &lz, lp, lT, &h)) return 3;
         int r = ts.step(h);
         if (r < 0) return 1;
         if (r == 0) break;

@@ -44,6 +44,33 @@ int key26(double x, double vs[5], double* T, double* p);
 int quadrupleendpoint(int k, double* p, double* T, double* x, double* y, double* z);
 
 // ---- Further one-parameter points ---------------------------------------------------------
+// A critical azeotrope that is also an end point: phase y touches its tangent. vs receives
+// the volume roots. 1 no critical azeotrope or budget; 2 no phase y; 3 the final re-solve
+// failed; 4 y is x.
+int crazendpoint(double* p, double vs[5], double* T, double* x, double* y);
+// The critical point at the given p and T: the solve parameter and x are solved, from x and
+// then (dx nonzero) from start compositions zig-zagging around it. The solver's code when none
+// works; 1 for a point rejected by stable (stable > 0 rejects unstable, -1 stable ones).
+int solvecritglob(double p, double T, double* x);
+// A fifth phase aux (root I.xx) touches the tangent of the quadruple point x, y, z, w.
+// 1 no phase aux; 3 the quadruple point failed; 4 aux is one of the others.
+int quintuplepoint(double* T, double* p, double* x, double* y, double* z, double* w, double* aux);
+// The critical end point at the given T (forT) or p. 1 failure.
+int key32(double* p, double* T, double* x, double* y);
+// An azeotrope at the pure species x (0 or 1) with d2(Delta)/dx2 = 0. 1 failure or x not pure.
+int pureazcusp(double* p, double* T, double x);
+// An azeotropic cusp that is also an end point: phase y touches its tangent.
+// 1 no cusp or budget; 2 no phase y, or y is x.
+int azcuspendp(double* p, double* T, double* x, double* y);
+// An azeotropic cusp at which -dDelta/dx, along the curve Delta = d2Delta/dx2 = 0, has an
+// extremum 0 over ln p. 1 budget; 2 the fixed-p solve failed.
+int azsaddlepoint(double* p, double* T, double* x);
+// An azeotrope with Delta and its first three composition derivatives zero. 1 budget;
+// 2 the fixed-p solve failed.
+int doubleazcusp(double* p, double* T, double* x);
+// Not built: report "not implemented" and return 1, changing nothing.
+int doublepureazp(double* p, double* T, double x);
+int critazcusp(double vs[5], double* p, double* T, double* x);
 
 // ---- Two-parameter points (solve and trace both solved) -----------------------------------
 // Each solves the trace parameter by an outer secant around a one-parameter point that solves

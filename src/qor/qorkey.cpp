@@ -413,6 +413,16 @@ int SwitchKey() {
     case 27: return doubleendpoint(2, &p, &T, &x, &w, &y, &z) ? -1 : 0;
     case 28:
     case 29: return key2829();
+    case 36: return crazendpoint(&p, vs, &T, &x, &y) ? -1 : 0;
+    case 15: return solvecritglob(p, T, &x) ? -1 : 0;
+    case 25: return quintuplepoint(&T, &p, &x, &y, &z, &w, &aux) ? -1 : 0;
+    case 32: return key32(&p, &T, &x, &y) ? -1 : 0;
+    case 37: return doublepureazp(&p, &T, x) ? -1 : 0;
+    case 43: return critazcusp(vs, &p, &T, &x) ? -1 : 0;
+    case 44: return azsaddlepoint(&p, &T, &x) ? -1 : 0;
+    case 46: return pureazcusp(&p, &T, x) ? -1 : 0;
+    case 48: return azcuspendp(&p, &T, &x, &y) ? -1 : 0;
+    case 49: return doubleazcusp(&p, &T, &x) ? -1 : 0;
     case 38:
     case 39: return quadrupleendpoint(key == 39, &p, &T, &x, &y, &z) ? -1 : 0;
     case 61: return DCA_EE(&p, &T, &x, &y, &z) ? -1 : 0;

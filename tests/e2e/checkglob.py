@@ -15,6 +15,10 @@ critical points solved at 1e-4 and 2e-4 from the pure end.
 With POINTFILE (a res-file whose last row is a key 64 point): the key 14 rows of RESFILE are a
 tricritical line; along it the height of the vapour above the tangent at x changes sign there
 where the key 64 point has its aX, and the point lies on the line (see crossing()).
+Key 15 rows: aX and x solved again from d2G/dx2 = d3G/dx3 = 0 at the printed p and T.
+Key 36 rows: the critical azeotrope solved again from dP/dV = d2P/dV2 = dP/dx = 0 at 40 digits
+lies at the printed T, p, x, and the liquid y has the slope of the critical phase's tangent
+and lies on it (its height over the tangent relative to T).
 Prints the worst residual; exits 1 when it exceeds TOL.
 """
 import sys
@@ -171,6 +175,57 @@ def crossing(rows, point):
         last = (h, y, now)
     print("no sign change of the vapour height along the line")
     return mpf(1)
+def helmholtz(amix, bmix):
+    """A(V, T, x) and P(V, T, x) of the model, written out at full precision."""
+    def A(V, T, x):
+        a, b = amix(x), bmix(x)
+        ideal = T * (x * log(x) + (1 - x) * log(1 - x) - log(V - b))
+        if body1 == 1:
+            return ideal - a / V
+        return ideal + a / (b * sqrt(T)) * log(V / (V + b))
+
+    def P(V, T, x):
+        a, b = amix(x), bmix(x)
+        if body1 == 1:
+            return T / (V - b) - a / V**2
+        return T / (V - b) - a / (sqrt(T) * V * (V + b))
+
+    return A, P
+
+
+def critical15(aX, a2, s2, T, p, x):
+    """Distance of the printed aX and x from the critical point at the printed p and T, solved
+    again: d2G/dx2 = d3G/dx3 = 0 for aX and x."""
+    amix, bmix = model(aX, a2, s2)
+    G, roots = gibbs(amix, bmix, p, T)
+    V0 = min(roots(x), key=lambda V: G(x, V))
+
+    def eqs(a, u):
+        g = gibbs(*model(a, a2, s2), p, T)[0]
+        s = u * (1 - u)
+        return [diff(lambda w: g(w, V0), u, n) * s ** (n - 1) for n in (2, 3)]
+
+    a, u = findroot(eqs, (aX, x))
+    return max(abs(a - aX), abs(u - x))
+
+
+def crazend36(amix, bmix, T, p, x, y, V):
+    """Residual of a critical azeotropic end point: the critical azeotrope solved again, and
+    the tangency of the phase y to the critical phase's tangent."""
+    A, P = helmholtz(amix, bmix)
+    eqs = lambda v, t, u: (diff(lambda w: P(w, t, u), v), diff(lambda w: P(w, t, u), v, 2),
+                           diff(lambda w: P(v, t, w), u))
+    Vc, Tc, xc = findroot(eqs, (V, T, x))
+    pc = P(Vc, Tc, xc)
+    res = max(abs(Tc / T - 1), abs(pc / p - 1), abs(xc - x))
+    Gc = A(Vc, Tc, xc) + pc * Vc
+    slope = diff(lambda u: A(Vc, Tc, u), xc)
+    G, roots = gibbs(amix, bmix, pc, Tc)
+    Vy = min(roots(y), key=lambda W: G(y, W))
+    dG = lambda u: diff(lambda w: G(w, Vy), u)
+    ys = findroot(lambda u: dG(u) - slope, (y - mpf("1e-4"), y + mpf("1e-4")))
+    bump = G(ys, Vy) - (Gc + slope * (ys - xc))
+    return max(res, abs(bump) / Tc, abs(ys - y))
 
 
 worst = 0
@@ -203,6 +258,11 @@ for i, r in enumerate(rows):
             Tc = (Ob / Oa * a / b) ** (mpf(2) / 3)
             pc = Ob * Tc / b
         res = max(abs(T / Tc - 1), abs(p / pc - 1))
+    elif k == 15:
+        res = critical15(aX, a2, s2, T, p, x)
+    elif k == 36:
+        y, V = mpf(r[9]), 1 / mpf(r[11])
+        res = crazend36(amix, bmix, T, p, x, y, V)
     elif k == 12 and body1 == 1:
         res = abs(initialslope(amix, bmix, 1 if x > 0.5 else 0))
     else:

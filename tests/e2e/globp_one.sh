@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Further one-parameter points of the global phase diagram run end to end in batch mode: the
+# critical point put at a given p and T (key 15) and the critical azeotropic end points (key 36)
+# of the examples, checked by their defining conditions at 40 digits (tests/e2e/checkglob.py);
+# stable=-1 turns the stable critical point of key 15 into a failure; keys 37 and 43 report
+# "not implemented" and change nothing. Arguments: the program, the source tree.
+set -u
+qor=$(realpath "$1")
+src=$(realpath "$2")
+py=python3
+$py -c 'import mpmath' 2>/dev/null || py=/usr/bin/python3
+$py -c 'import mpmath' 2>/dev/null || { echo "python3 with mpmath not found: skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+cp "$src"/examples/vdw_critpT.* "$src"/examples/vdw_crazend.* .
+export QOR=$work
+fail=0
+digits=(-pT:%.13f -pp:%.13f -px:%.13f -p1:aX%.13f -p2:a2%.13f -p3:s2%.13f)
+rows() { local n; n=$(grep -c '^ *[0-9]' "$1" 2>/dev/null); echo "${n:-0}"; }
+
+# Key 15: every point of the line has its critical point at p = 0.0961, T = 0.6032.
+"$qor" -s-1 "${digits[@]}" vdw_critpT >/dev/null 2>&1
+st=$?
+n=$(rows vdw_critpT.res)
+echo "vdw_critpT: status $st, $n points"
+[ "$st" = 0 ] && [ "$n" = 20 ] || { echo "FAIL: vdw_critpT"; fail=1; }
+awk '$1 == 15 && ($2 != "0.6032000000000" || $3 != "0.0961000000000") { bad = 1 }
+     $1 == 15 { last = $6 } END { exit bad || !(last > 2.04 && last < 2.05) }' vdw_critpT.res ||
+  { echo "FAIL: vdw_critpT left the given p, T or stopped short of a2=2.04"; fail=1; }
+$py "$src/tests/e2e/checkglob.py" vdw_critpT.res 2e-5 || { echo "FAIL: key 15 points"; fail=1; }
+
+# Key 36: aX from 0.569 down to 0.42, a2 solved.
+"$qor" -s-1 "${digits[@]}" vdw_crazend >/dev/null 2>&1
+st=$?
+n=$(rows vdw_crazend.res)
+echo "vdw_crazend: status $st, $n points"
+[ "$st" = 0 ] && [ "$n" = 30 ] || { echo "FAIL: vdw_crazend"; fail=1; }
+awk '$1 == 36 { last = $5 } END { exit !(last > 0.41 && last < 0.43) }' vdw_crazend.res ||
+  { echo "FAIL: vdw_crazend does not reach aX=0.42"; fail=1; }
+$py "$src/tests/e2e/checkglob.py" vdw_crazend.res 1e-5 || { echo "FAIL: key 36 points"; fail=1; }
+
+# stable=-1 rejects the stable critical point: the run fails with nothing written.
+cp vdw_critpT.img inv.img
+printf 'stable=-1 key=15 res=1;\nkey=-99;\n' >inv.get
+"$qor" -s-1 inv >/dev/null 2>&1
+st=$?
+n=$(rows inv.res)
+echo "inv: status $st, $n points"
+[ "$st" = 255 ] && [ "$n" = 0 ] || { echo "FAIL: stable=-1 accepted a stable critical point"; fail=1; }
+grep -q "d4G_dx4" inv.prt || { echo "FAIL: inv did not reach the stability test"; fail=1; }
+
+# Keys 37 and 43: the report, the error status, no point and the state unchanged.
+for k in 37 43; do
+  cp vdw_crazend.img k$k.img
+  printf 'key=%d res=1;\nkey=-99;\n' "$k" >k$k.get
+  "$qor" -s-1 k$k >/dev/null 2>&1
+  st=$?
+  n=$(rows k$k.res)
+  echo "key $k: status $st, $n points"
+  [ "$st" = 1 ] && [ "$n" = 0 ] || { echo "FAIL: key $k"; fail=1; }
+  grep -q "not implemented" k$k.prt || { echo "FAIL: key $k without its report"; fail=1; }
+done
+exit $fail
