@@ -792,6 +792,24 @@ int DCA_EE(double* p, double* T, double* x, double* y, double* z) {
     return 0;
 }
 
+int CAEE(double* p, double vs[5], double* T, double* x, double* y, double* z) {
+    solveistrace();
+    double lp = *p, lT = *T, lx = *x, ly = *y, lz = *z, V[5] = {vs[0], vs[1], vs[2], vs[3], vs[4]};
+    TraceSecant ts;
+    for (;;) {
+        if (crazendpoint(&lp, V, &lT, &lx, &ly)) return -1;
+        chord(lp, lT, lx, ly);
+        double h;
+        if (!bumpof(I.z, &lz, lp, lT, &h)) return 3;
+        int r = ts.step(h);
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    *p = lp, *T = lT, *x = lx, *y = ly, *z = lz;
+    for (int i = 0; i < 5; i++) vs[i] = V[i];
+    return 0;
+}
+
 int CorAeqCorA(int c_x, int c_y, double* p, double* T, double* x, double* y) {
     solveistrace();
     double lp = *p, lT = *T, lx = *x, ly = *y;

@@ -85,6 +85,10 @@ int doubleendend(int k, double* p, double* T, double* x, double* y, double* z);
 // The critical end point with y = x (key16) at which phase z of root I.z touches the tangent
 // at x. -1 no such end point; 3 no phase z.
 int DCA_EE(double* p, double* T, double* x, double* y, double* z);
+// The critical azeotropic end point (crazendpoint, x critical, y touching) at which phase z of
+// root I.z touches the chord x-y. vs receives the volume roots. -1 no such end point; 3 no
+// phase z.
+int CAEE(double* p, double vs[5], double* T, double* x, double* y, double* z);
 // The p-T crossing of the line at x with the line at y (CorAxCorA: critical when c_x or c_y
 // is non-zero, else azeotropic) at which the phases x and y coexist: the solve parameter
 // makes their G equal on the tangent at x, the trace parameter the tangent at y the same.

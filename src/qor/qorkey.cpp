@@ -427,6 +427,7 @@ int SwitchKey() {
     case 39: return quadrupleendpoint(key == 39, &p, &T, &x, &y, &z) ? -1 : 0;
     case 61: return DCA_EE(&p, &T, &x, &y, &z) ? -1 : 0;
     case 64: return tricriticleendpoint(&p, &T, &x, &y) ? -1 : 0;
+    case 66: return CAEE(&p, vs, &T, &x, &y, &z) ? -1 : 0;
     case 68:
     case 69: return doubleendend(key == 69, &p, &T, &x, &y, &z) ? -1 : 0;
     case 70:

@@ -19,6 +19,8 @@ Key 15 rows: aX and x solved again from d2G/dx2 = d3G/dx3 = 0 at the printed p a
 Key 36 rows: the critical azeotrope solved again from dP/dV = d2P/dV2 = dP/dx = 0 at 40 digits
 lies at the printed T, p, x, and the liquid y has the slope of the critical phase's tangent
 and lies on it (its height over the tangent relative to T).
+Key 66 rows: those of key 36, and the phase z (the second composition) lies on the chord
+from the critical phase x to y with the chord's slope.
 Prints the worst residual; exits 1 when it exceeds TOL.
 """
 import sys
@@ -228,6 +230,19 @@ def crazend36(amix, bmix, T, p, x, y, V):
     return max(res, abs(bump) / Tc, abs(ys - y))
 
 
+def chordtouch(amix, bmix, T, p, x, Vx, y, z):
+    """Phase z (the root of lowest G there) on the chord from the phase of volume Vx at x to
+    the phase of lowest G at y: its height above the chord and the difference of its slope
+    from the chord's, the larger of the two."""
+    G, roots = gibbs(amix, bmix, p, T)
+    Gx = G(x, Vx)
+    Gy = min(G(y, V) for V in roots(y))
+    slope = (Gy - Gx) / (y - x)
+    Vz = min(roots(z), key=lambda V: G(z, V))
+    height = G(z, Vz) - Gx - slope * (z - x)
+    return max(abs(height), abs(diff(lambda u: G(u, Vz), z) - slope))
+
+
 worst = 0
 checked = 0
 for i, r in enumerate(rows):
@@ -263,6 +278,10 @@ for i, r in enumerate(rows):
     elif k == 36:
         y, V = mpf(r[9]), 1 / mpf(r[11])
         res = crazend36(amix, bmix, T, p, x, y, V)
+    elif k == 66:
+        # A critical azeotropic end point (as key 36) whose chord x-y touches a third phase z.
+        y, z, V = mpf(r[9]), mpf(r[10]), 1 / mpf(r[12])
+        res = max(crazend36(amix, bmix, T, p, x, y, V), chordtouch(amix, bmix, T, p, x, V, y, z))
     elif k == 12 and body1 == 1:
         res = abs(initialslope(amix, bmix, 1 if x > 0.5 else 0))
     else:

@@ -14,7 +14,7 @@ $py -c 'import mpmath' 2>/dev/null || { echo "python3 with mpmath not found: ski
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-cp "$src"/examples/vdw_tcep.* .
+cp "$src"/examples/vdw_tcep.* "$src"/examples/vdw_crazend.* .
 export QOR=$work
 fail=0
 digits=(-pT:%.13f -pp:%.13f -px:%.13f -p1:aX%.13f -p2:a2%.13f -p3:s2%.13f)
@@ -46,8 +46,23 @@ echo "line: status $st, $n points"
 $py "$src/tests/e2e/checkglob.py" line.res 2e-5 vdw_tcep.res ||
   { echo "FAIL: key 64 is not where the line's vapour reaches the tangent"; fail=1; }
 
+# Key 66: on the line of critical azeotropic end points of vdw_crazend, a liquid z near
+# x = 0.15 falls below the chord from the critical phase x to the liquid y between aX = 0.5356
+# and 0.5302 (mpmath scan). From the first of them (key 36 solves the point there first), aX
+# and a2 are solved until z touches the chord. The critical azeotrope itself is met to 7e-6.
+cp vdw_crazend.img caee.img
+printf 'aX=0.535591405775 a2=1.211271461053 T=0.443815705636\np=0.099116599111 x=0.562408958865 y=0.882699750929 key=36;\nz=0.15 key=66 res=1;\nkey=-99;\n' >caee.get
+"$qor" -s-1 "${digits[@]}" caee >/dev/null 2>&1
+st=$?
+n=$(rows caee.res)
+echo "caee: status $st, $n points"
+[ "$st" = 0 ] && [ "$n" = 1 ] || { echo "FAIL: caee"; fail=1; }
+awk '$1 == 66 && $5 < 0.5356 && $5 > 0.5302 && $11 < 0.3 { ok = 1 } END { exit !ok }' caee.res ||
+  { echo "FAIL: caee is not between the two points of the line"; fail=1; }
+$py "$src/tests/e2e/checkglob.py" caee.res 2e-5 || { echo "FAIL: key 66 point"; fail=1; }
+
 # solve equal to trace: every two-parameter key refused before any work.
-for k in 61 64 68 69 70 71 72 73; do
+for k in 61 64 66 68 69 70 71 72 73; do
   cp vdw_tcep.img same.img
   printf 'solve=3 key=%d res=1;\nkey=-99;\n' "$k" >same.get
   rm -f same.res

@@ -116,8 +116,10 @@ TEST_F(GlobTwo, SolveEqualTraceJumps) {
         [](double* p, double* T, double* x, double* y, double* z) {
             return doubleendend(1, p, T, x, y, z);
         },
+        [](double* p, double* T, double* x, double* y, double* z) { return DCA_EE(p, T, x, y, z); },
         [](double* p, double* T, double* x, double* y, double* z) {
-            return DCA_EE(p, T, x, y, z);
+            double V[5] = {1.7, 0, 0, 0, 0};
+            return CAEE(p, V, T, x, y, z);
         },
         [](double* p, double* T, double* x, double* y, double*) {
             return CorAeqCorA(0, 1, p, T, x, y);
