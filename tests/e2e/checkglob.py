@@ -12,9 +12,9 @@ Key 64 rows: those of key 14, and the gas-like phase y (the first composition af
 parameter columns) lies on the tangent at x with the slope of that tangent.
 Key 12 rows (van der Waals): the critical line leaves the pure species with dT/dp = 0, from
 critical points solved at 1e-4 and 2e-4 from the pure end.
-With POINTFILE (a res-file whose last row is a key 64 point): the key 14 rows of RESFILE are a
-tricritical line; along it the height of the vapour above the tangent at x changes sign there
-where the key 64 point has its aX, and the point lies on the line (see crossing()).
+With POINTFILE (a res-file whose last row is a key 64 or 66 point): the rows of RESFILE are the
+line of its inner key (14 or 36); along it the height of the touching phase changes sign
+there where the point has its aX, and the point lies on the line (see crossing()).
 Key 15 rows: aX and x solved again from d2G/dx2 = d3G/dx3 = 0 at the printed p and T.
 Key 36 rows: the critical azeotrope solved again from dP/dV = d2P/dV2 = dP/dx = 0 at 40 digits
 lies at the printed T, p, x, and the liquid y has the slope of the critical phase's tangent
@@ -149,19 +149,41 @@ def vapourheight(amix, bmix, T, p, x, y0):
     return G(y, max(roots(y))) - G(x, V0) - slope * (y - x), y
 
 
+def chordheight(amix, bmix, T, p, x, Vx, y, z0):
+    """The lowest height of the phase z (the root of lowest G at z0) above the chord from the
+    phase of volume Vx at x to the phase of lowest G at y, and where it is."""
+    G, roots = gibbs(amix, bmix, p, T)
+    # G is stationary in V at the root: the volume of the (near-critical, nearly triple)
+    # root x as printed gives G to far more digits than it has itself.
+    Gx = helmholtz(amix, bmix)[0](Vx, T, x) + p * Vx
+    slope = (min(G(y, V) for V in roots(y)) - Gx) / (y - x)
+    Vz = min(roots(z0), key=lambda V: G(z0, V))
+    d = mpf("0.04")  # bracketed: a free secant step can leave the root's range
+    z = findroot(lambda u: diff(lambda w: G(w, Vz), u) - slope, (z0 - d, z0 + d),
+                 solver="anderson")
+    return G(z, Vz) - Gx - slope * (z - x), z
+
+
 def crossing(rows, point):
-    """The key 64 point against the key 14 line: its aX against the aX where the vapour height
+    """A two-parameter point against the line of its inner key: key 64 against the key 14 rows
+    (the height of the vapour y above the tangent at x), key 66 against the key 36 rows (the
+    height of the phase z above the chord x-y). The point's aX against the aX where that height
     changes sign (linear interpolation between the two rows around it), relative; its T, p, x,
-    a2 against the line interpolated at its own aX, relative (x absolute); its y against the
-    vapour's composition at the sign change, absolute. The largest difference."""
-    line = [r for r in rows if int(r[0]) == 14]
+    a2 against the line interpolated at its own aX, relative (x absolute); its y or z against
+    the composition at the sign change, absolute. The largest difference."""
+    k = int(point[0])
+    inner, c = {64: (14, 9), 66: (36, 10)}[k]
+    line = [r for r in rows if int(r[0]) == inner]
     want = [mpf(v) for v in point[1:6]]
-    y0 = mpf(point[9])
+    c0 = mpf(point[c])
     last = None
     for r in line:
         T, p, x, aX, a2 = [mpf(v) for v in r[1:6]]
         amix, bmix = model(aX, a2, mpf(r[6]))
-        h, y = vapourheight(amix, bmix, T, p, x, y0)
+        if k == 64:
+            h, y = vapourheight(amix, bmix, T, p, x, c0)
+        else:
+            h, y = chordheight(amix, bmix, T, p, x, 1 / mpf(r[11]), mpf(r[9]), c0)
         now = [T, p, x, aX, a2]
         if last and (last[0] > 0) != (h > 0):
             t = last[0] / (last[0] - h)
@@ -170,13 +192,15 @@ def crossing(rows, point):
             u = (want[3] - last[2][3]) / (aX - last[2][3])
             at = [a + u * (b - a) for a, b in zip(last[2], now)]
             d = [abs(at[0] / want[0] - 1), abs(at[1] / want[1] - 1), abs(at[2] - want[2]),
-                 abs(aXc / want[3] - 1), abs(at[4] / want[4] - 1), abs(yc - y0)]
-            print("T p x at the point's aX, aX at the crossing, a2, y:",
+                 abs(aXc / want[3] - 1), abs(at[4] / want[4] - 1), abs(yc - c0)]
+            print("T p x at the point's aX, aX at the crossing, a2, phase:",
                   " ".join("%.2g" % v for v in d))
             return max(d)
         last = (h, y, now)
-    print("no sign change of the vapour height along the line")
+    print("no sign change of the height along the line")
     return mpf(1)
+
+
 def helmholtz(amix, bmix):
     """A(V, T, x) and P(V, T, x) of the model, written out at full precision."""
     def A(V, T, x):
@@ -235,7 +259,9 @@ def chordtouch(amix, bmix, T, p, x, Vx, y, z):
     the phase of lowest G at y: its height above the chord and the difference of its slope
     from the chord's, the larger of the two."""
     G, roots = gibbs(amix, bmix, p, T)
-    Gx = G(x, Vx)
+    # G is stationary in V at the root: the volume of the (near-critical, nearly triple)
+    # root x as printed gives G to far more digits than it has itself.
+    Gx = helmholtz(amix, bmix)[0](Vx, T, x) + p * Vx
     Gy = min(G(y, V) for V in roots(y))
     slope = (Gy - Gx) / (y - x)
     Vz = min(roots(z), key=lambda V: G(z, V))
@@ -291,7 +317,7 @@ for i, r in enumerate(rows):
 if len(sys.argv) > 3:
     point = [line.split() for line in open(sys.argv[3]) if line.strip() and line[0] != "#"][-1]
     d = crossing(rows, point)
-    print("%s: key 64 point against the sign change along the line: %.3g" % (sys.argv[3], d))
+    print("%s: point against the sign change along the line: %.3g" % (sys.argv[3], d))
     worst = max(worst, d)
 print("%s: %d points checked, worst residual %.3g" % (name, checked, worst))
 sys.exit(0 if checked and worst <= TOL else 1)

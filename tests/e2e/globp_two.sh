@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Points of the global phase diagram that fix two parameters, run end to end in batch mode: the
-# tricritical end point of the example checked by its defining conditions at 40 digits and
-# against the tricritical line followed until the vapour reaches its tangent
+# tricritical end point of the example (key 64) and a critical azeotropic end point meeting a
+# third phase (key 66), each checked by its defining conditions at 40 digits and against the
+# line of its inner key followed until the further phase reaches the tangent or chord
 # (tests/e2e/checkglob.py); solve equal to trace is refused before any work for every
 # two-parameter key; a failing inner computation ends the run with status -1 and no point.
 # Arguments: the program, the source tree.
@@ -60,6 +61,17 @@ echo "caee: status $st, $n points"
 awk '$1 == 66 && $5 < 0.5356 && $5 > 0.5302 && $11 < 0.3 { ok = 1 } END { exit !ok }' caee.res ||
   { echo "FAIL: caee is not between the two points of the line"; fail=1; }
 $py "$src/tests/e2e/checkglob.py" caee.res 2e-5 || { echo "FAIL: key 66 point"; fail=1; }
+# And the line of key 36 from the same start in steps of 0.05% in aX: where z reaches the
+# chord, the key 66 point (measured: 1e-5 in a2, the key 36 points' own accuracy).
+cp vdw_crazend.img cline.img
+printf 'aX=0.535591405775 a2=1.211271461053 T=0.443815705636\np=0.099116599111 x=0.562408958865 y=0.882699750929 key=36;\nkey=36 line=8 pred=-1 q=0.9995 res=1;\nkey=-99;\n' >cline.get
+"$qor" -s-1 "${digits[@]}" cline >/dev/null 2>&1
+st=$?
+n=$(rows cline.res)
+echo "cline: status $st, $n points"
+[ "$st" = 0 ] && [ "$n" = 8 ] || { echo "FAIL: cline"; fail=1; }
+$py "$src/tests/e2e/checkglob.py" cline.res 3e-5 caee.res ||
+  { echo "FAIL: key 66 is not where the line's phase z reaches the chord"; fail=1; }
 
 # solve equal to trace: every two-parameter key refused before any work.
 for k in 61 64 66 68 69 70 71 72 73; do
