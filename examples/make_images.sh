@@ -36,4 +36,7 @@ image vdw_tcep $'a2=2.1139279935 aX=0.6698692270 s2=1.2089539740 sort=0 I.x=0 I.
 # A critical azeotropic end point (key 36) from an earlier run of the program, and a critical
 # point of vdw_typeI moved to the p and T at which key 15 puts it.
 image vdw_crazend 'a2=1.05 aX=0.5692828216 s2=1.05 x=0.4840109 y=0.8920820 T=0.4213763575 p=0.0930298213 forT=1 diagram=3 solve=2 trace=3'
+# The end of the azeotropic line at species 1 of a2 = 1.2825, s2 = 1.10521 (key 8), where key
+# 46 then solves aX.
+image vdw_pureazcusp 'a2=1.2825 s2=1.10521 aX=1.0121740307 x=1 T=0.2692239123 p=0.0026604458 forT=1 diagram=3 solve=3 trace=2'
 image vdw_critpT 'a2=2.5 aX=1 s2=1.3 body1=1 body2=1 x=0.5 T=0.6032 p=0.0961 diagram=3 solve=3 trace=2'

@@ -516,8 +516,10 @@ int solvecritglob(double p, double T, double* x) {
         if (dx != 0 && (msglev & 0x10)) prt("cr:trying x=%f", lx);
         if (Xeps(lx) > 0) {
             double u = lx, a = *CLglob;
-            err = Solve2(eqd2Gdx2glob, eqd3Gdx3glob, CLglob, -9e9, 9e9, eps * a, &u, Eps.xlo,
-                         Eps.xhi, Xeps(lx), s2maxit, solve2);
+            // the step scale must be positive, also for a parameter at zero or below it
+            double da = eps * (a != 0 ? std::fabs(a) : 1);
+            err = Solve2(eqd2Gdx2glob, eqd3Gdx3glob, CLglob, -9e9, 9e9, da, &u, Eps.xlo, Eps.xhi,
+                         Xeps(lx), s2maxit, solve2);
             if (err)
                 *CLglob = a;  // the trials moved it: back to the value this try started from
             else
@@ -581,6 +583,9 @@ int key32(double* p, double* T, double* x, double* y) {
         if (r < 0) return 1;
         if (r == 0) break;
     }
+    // The last step moved the parameter: the end point of the value kept.
+    lp = *p, lT = *T;
+    if (Solve89(1, &lp, &lT, &lx, &ly)) return 1;
     if (forT)
         *p = lp;
     else
@@ -606,6 +611,9 @@ int pureazcusp(double* p, double* T, double x) {
         if (r < 0) return 1;
         if (r == 0) break;
     }
+    // Where d2Delta/dx2 vanishes the end of the azeotropic line moves fast with the parameter:
+    // the point of the value kept, not of the one before the last step.
+    if (azendvle(&lp, &lT, x)) return 1;
     *p = lp, *T = lT;
     return 0;
 }
@@ -624,6 +632,11 @@ int azcuspendp(double* p, double* T, double* x, double* y) {
         if (r < 0) return 1;
         if (r == 0) break;
     }
+    // The cusp and phase y of the parameter value kept.
+    if (azcusp(&lp, &lT, &lx)) return 1;
+    tangentat(lp, lT, lx);
+    double b;
+    if (!bumpof(I.y, &ly, lp, lT, &b)) return 2;
     if (XisX(lx, ly, 4)) return 2;
     *p = lp, *T = lT, *x = lx, *y = ly;
     return 0;
@@ -693,6 +706,10 @@ int doubleazcusp(double* p, double* T, double* x) {
         if (r < 0) return 1;
         if (r == 0) break;
     }
+    // T and x of the parameter value kept, at the final p.
+    if (Solve2(azeq2, azeq4, &lT, 0, 9e9, eps * lT, &lx, 0, 1, eps * lx * (1 - lx), s2maxit,
+               solve2))
+        return 2;
     *p = p_d, *T = lT, *x = lx;
     return 0;
 }

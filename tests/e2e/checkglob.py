@@ -21,6 +21,9 @@ lies at the printed T, p, x, and the liquid y has the slope of the critical phas
 and lies on it (its height over the tangent relative to T).
 Key 66 rows: those of key 36, and the phase z (the second composition) lies on the chord
 from the critical phase x to y with the chord's slope.
+Key 46 rows (van der Waals, x = 0 or 1): aX, p and T solved again from Delta = dDelta/dx =
+d2Delta/dx2 = 0 at the pure end, Delta the difference of G of liquid and vapour (the ideal
+mixing terms cancel in it); the relative distances.
 Prints the worst residual; exits 1 when it exceeds TOL.
 """
 import sys
@@ -269,6 +272,27 @@ def chordtouch(amix, bmix, T, p, x, Vx, y, z):
     return max(abs(height), abs(diff(lambda u: G(u, Vz), z) - slope))
 
 
+def pureazcusp46(aX, a2, s2, T, p, x):
+    """Relative distance of the printed aX, p, T from the azeotrope at the pure end x with
+    d2Delta/dx2 = 0, solved again."""
+    amix0, bmix0 = model(aX, a2, s2)
+    roots = gibbs(amix0, bmix0, p, T)[1](x)
+    Vl, Vv = roots[0], roots[-1]
+
+    def eqs(a, pp, t):
+        amix, bmix = model(a, a2, s2)
+
+        def Gres(u, V0):  # G without the ideal mixing terms, analytic across the pure end
+            V = findroot(lambda V: t / (V - bmix(u)) - amix(u) / V**2 - pp, V0)
+            return -t * log(V - bmix(u)) - amix(u) / V + pp * V
+
+        D = lambda u: Gres(u, Vl) - Gres(u, Vv)
+        return [diff(D, x, n) / t for n in range(3)]
+
+    a, pp, t = findroot(eqs, (aX, p, T))
+    return max(abs(a / aX - 1), abs(pp / p - 1), abs(t / T - 1))
+
+
 worst = 0
 checked = 0
 for i, r in enumerate(rows):
@@ -308,6 +332,8 @@ for i, r in enumerate(rows):
         # A critical azeotropic end point (as key 36) whose chord x-y touches a third phase z.
         y, z, V = mpf(r[9]), mpf(r[10]), 1 / mpf(r[12])
         res = max(crazend36(amix, bmix, T, p, x, y, V), chordtouch(amix, bmix, T, p, x, V, y, z))
+    elif k == 46 and body1 == 1 and x in (0, 1):
+        res = pureazcusp46(aX, a2, s2, T, p, x)
     elif k == 12 and body1 == 1:
         res = abs(initialslope(amix, bmix, 1 if x > 0.5 else 0))
     else:

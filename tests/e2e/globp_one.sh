@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Further one-parameter points of the global phase diagram run end to end in batch mode: the
-# critical point put at a given p and T (key 15) and the critical azeotropic end points (key 36)
-# of the examples, checked by their defining conditions at 40 digits (tests/e2e/checkglob.py);
+# critical point put at a given p and T (key 15), the critical azeotropic end points (key 36)
+# and the pure azeotropic cusps (key 46) of the examples, checked by their defining conditions at 40 digits (tests/e2e/checkglob.py);
 # stable=-1 turns the stable critical point of key 15 into a failure; keys 37 and 43 report
 # "not implemented" and change nothing. Arguments: the program, the source tree.
 set -u
@@ -13,7 +13,7 @@ $py -c 'import mpmath' 2>/dev/null || { echo "python3 with mpmath not found: ski
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-cp "$src"/examples/vdw_critpT.* "$src"/examples/vdw_crazend.* .
+cp "$src"/examples/vdw_critpT.* "$src"/examples/vdw_crazend.* "$src"/examples/vdw_pureazcusp.* .
 export QOR=$work
 fail=0
 digits=(-pT:%.13f -pp:%.13f -px:%.13f -p1:aX%.13f -p2:a2%.13f -p3:s2%.13f)
@@ -39,6 +39,16 @@ echo "vdw_crazend: status $st, $n points"
 awk '$1 == 36 { last = $5 } END { exit !(last > 0.41 && last < 0.43) }' vdw_crazend.res ||
   { echo "FAIL: vdw_crazend does not reach aX=0.42"; fail=1; }
 $py "$src/tests/e2e/checkglob.py" vdw_crazend.res 1e-5 || { echo "FAIL: key 36 points"; fail=1; }
+
+# Key 46: a2 from 1.2796 down to 1.2196, aX solved; T rises from 0.28 to 0.54.
+"$qor" -s-1 "${digits[@]}" vdw_pureazcusp >/dev/null 2>&1
+st=$?
+n=$(rows vdw_pureazcusp.res)
+echo "vdw_pureazcusp: status $st, $n points"
+[ "$st" = 0 ] && [ "$n" = 25 ] || { echo "FAIL: vdw_pureazcusp"; fail=1; }
+awk '$1 == 46 { last = $2 } END { exit !(last > 0.53 && last < 0.55) }' vdw_pureazcusp.res ||
+  { echo "FAIL: vdw_pureazcusp does not reach T=0.54"; fail=1; }
+$py "$src/tests/e2e/checkglob.py" vdw_pureazcusp.res 1e-6 || { echo "FAIL: key 46 points"; fail=1; }
 
 # stable=-1 rejects the stable critical point: the run fails with nothing written.
 cp vdw_critpT.img inv.img
