@@ -29,6 +29,10 @@ image picture 'a2=2.5 aX=1 s2=1.3 body1=1 body2=1 x=0.5 T=0.001 p=0.0001 diagram
 image vdw_tricritical 'a2=1 aX=0.6 s2=1 body1=1 body2=1 sort=1 x=0.5 T=0.438197027205 p=0.165714138390 diagram=3 solve=2 trace=22'
 image vdw_fitcrit 'a2=1 aX=1 s2=1 body1=1 body2=1 x=0 T=0.7 p=0.08 forT=1 diagram=3 solve=2 trace=22'
 image vdw_zeroslope 'a1=2.5 a2=1 s1=1.3 s2=0.8766126132 stable=0 x=0.944997929 T=0.644038035 p=0.073217987 diagram=3 solve=22 trace=3'
+# The tricritical line of vdw_tricritical at s2 = 1.209 with aX raised to 0.66987 (key 14): the
+# vapour lies just below its tangent (mpmath scan: it touches at aX = 0.6695); sort=0 takes
+# the liquid as root 0 and the vapour as root 1. The state is two lines of data entry.
+image vdw_tcep $'a2=2.1139279935 aX=0.6698692270 s2=1.2089539740 sort=0 I.x=0 I.y=1 diagram=3\nsolve=2 trace=3 x=0.6716495559 y=0.77 T=0.4281453138 p=0.0506614930'
 # A critical azeotropic end point (key 36) from an earlier run of the program.
 image vdw_crazend 'a2=1.05 aX=0.5692828216 s2=1.05 x=0.4840109 y=0.8920820 T=0.4213763575 p=0.0930298213 forT=1 diagram=3 solve=2 trace=3'
 # The end of the azeotropic line at species 1 of a2 = 1.2825, s2 = 1.10521 (key 8), where key

@@ -862,3 +862,130 @@ int critazcusp(double*, double*, double*, double*) {
 }
 
 // ---- Two-parameter points (solve and trace both solved) -----------------------------------
+
+namespace {
+
+// The outer secant of a two-parameter point, on the trace parameter, with its own budget.
+struct TraceSecant {
+    double fold = 0, dpar, tol;
+    int n = 0;
+    TraceSecant() : tol(deps2 * eps) {
+        double a = *addrtotrace;
+        dpar = tol * (a != 0 ? a : 1);
+    }
+    // 1 go on, 0 converged or interrupted, -1 budget used up
+    int step(double f) {
+        if (nextglobsecant(addrtotrace, f, &fold, &dpar, tol)) {
+            if (++n > 4 * maxit) {
+                MYERROR(0, "qorglobp", "trace secant: no convergence in %d steps", n);
+                return -1;
+            }
+            return 1;
+        }
+        return 0;
+    }
+};
+
+// The chord from phase I.x at x to phase I.y at y into tang.
+void chord(double p, double T, double x, double y) {
+    tang.x = x;
+    dGdx(I.x, &tang.G, p, T, x);
+    tang.slope = (G(I.y, p, T, y) - tang.G) / (y - x);
+}
+
+}  // namespace
+
+int tricriticleendpoint(double* p, double* T, double* x, double* y) {
+    solveistrace();
+    double lp = *p, lT = *T, lx = *x, ly = *y;
+    TraceSecant ts;
+    for (;;) {
+        if (key14(&lp, &lT, &lx)) return 2;
+        tangentat(lp, lT, lx);
+        double h;
+        if (!bumpof(I.y, &ly, lp, lT, &h)) return 3;
+        int r = ts.step(h);
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    *p = lp, *T = lT, *x = lx, *y = ly;
+    return 0;
+}
+
+int doubleendend(int k, double* p, double* T, double* x, double* y, double* z) {
+    solveistrace();
+    double lp = *p, lT = *T, lx = *x, ly = *y, lz = *z, scratch = 0;
+    TraceSecant ts;
+    for (;;) {
+        if (doubleendpoint(k, &lp, &lT, &lx, &ly, &scratch, &scratch)) return -1;
+        chord(lp, lT, lx, ly);
+        double h;
+        if (!bumpof(I.z, &lz, lp, lT, &h)) return 3;
+        int r = ts.step(h);
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    *p = lp, *T = lT, *x = lx, *y = ly, *z = lz;
+    return 0;
+}
+
+int DCA_EE(double* p, double* T, double* x, double* y, double* z) {
+    solveistrace();
+    double lp = *p, lT = *T, lx = *x, ly = *y, lz = *z;
+    TraceSecant ts;
+    for (;;) {
+        if (key16(&lx, &ly, &lT, &lp)) return -1;
+        tangentat(lp, lT, lx);
+        double h;
+        if (!bumpof(I.z, &lz, lp, lT, &h)) return 3;
+        int r = ts.step(h);
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    *p = lp, *T = lT, *x = lx, *y = ly, *z = lz;
+    return 0;
+}
+
+int CAEE(double* p, double vs[5], double* T, double* x, double* y, double* z) {
+    solveistrace();
+    double lp = *p, lT = *T, lx = *x, ly = *y, lz = *z, V[5] = {vs[0], vs[1], vs[2], vs[3], vs[4]};
+    TraceSecant ts;
+    for (;;) {
+        if (crazendpoint(&lp, V, &lT, &lx, &ly)) return -1;
+        chord(lp, lT, lx, ly);
+        double h;
+        if (!bumpof(I.z, &lz, lp, lT, &h)) return 3;
+        int r = ts.step(h);
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    *p = lp, *T = lT, *x = lx, *y = ly, *z = lz;
+    for (int i = 0; i < 5; i++) vs[i] = V[i];
+    return 0;
+}
+
+int CorAeqCorA(int c_x, int c_y, double* p, double* T, double* x, double* y) {
+    solveistrace();
+    double lp = *p, lT = *T, lx = *x, ly = *y;
+    TraceSecant ts;
+    for (;;) {
+        // At the crossing the solve parameter brings the two phases onto one level of the
+        // tangent at x; the crossing moves with it, so it is solved again at every step.
+        ParSecant ps;
+        for (;;) {
+            if (CorAxCorA(c_x, c_y, &lp, &lT, &lx, &ly)) return 2;
+            p_d = lp, T_d = lT;
+            int r = ps.step(eq1(lx, ly));
+            if (r < 0) return 1;
+            if (r == 0) break;
+        }
+        if (CorAxCorA(c_x, c_y, &lp, &lT, &lx, &ly)) return 2;
+        p_d = lp, T_d = lT;
+        eq1(lx, ly);
+        int r = ts.step(eq2(lx, ly));
+        if (r < 0) return 1;
+        if (r == 0) break;
+    }
+    *p = lp, *T = lT, *x = lx, *y = ly;
+    return 0;
+}

@@ -77,3 +77,24 @@ int doublepureazp(double* p, double* T, double x);
 int critazcusp(double vs[5], double* p, double* T, double* x);
 
 // ---- Two-parameter points (solve and trace both solved) -----------------------------------
+// Each solves the trace parameter by an outer secant around a one-parameter point that solves
+// the solve parameter; solve and trace must name two different parameters (a long jump if
+// not). 1 outer budget used up.
+// The tricritical point (key14) at which phase y of root I.y touches the tangent at x.
+// 2 no tricritical point; 3 no phase y.
+int tricriticleendpoint(double* p, double* T, double* x, double* y);
+// The merging end points (doubleendpoint, k = 0 azeotropic, 1 critical) at which phase z of
+// root I.z touches the chord x-y. -1 no double end point; 3 no phase z.
+int doubleendend(int k, double* p, double* T, double* x, double* y, double* z);
+// The critical end point with y = x (key16) at which phase z of root I.z touches the tangent
+// at x. -1 no such end point; 3 no phase z.
+int DCA_EE(double* p, double* T, double* x, double* y, double* z);
+// The critical azeotropic end point (crazendpoint, x critical, y touching) at which phase z of
+// root I.z touches the chord x-y. vs receives the volume roots. -1 no such end point; 3 no
+// phase z.
+int CAEE(double* p, double vs[5], double* T, double* x, double* y, double* z);
+// The p-T crossing of the line at x with the line at y (CorAxCorA: critical when c_x or c_y
+// is non-zero, else azeotropic) at which the phases x and y coexist: the solve parameter
+// makes their G equal on the tangent at x, the trace parameter the tangent at y the same.
+// 2 no crossing.
+int CorAeqCorA(int c_x, int c_y, double* p, double* T, double* x, double* y);

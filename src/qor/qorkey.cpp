@@ -414,6 +414,15 @@ int SwitchKey() {
     case 49: return doubleazcusp(&p, &T, &x) ? -1 : 0;
     case 38:
     case 39: return quadrupleendpoint(key == 39, &p, &T, &x, &y, &z) ? -1 : 0;
+    case 61: return DCA_EE(&p, &T, &x, &y, &z) ? -1 : 0;
+    case 64: return tricriticleendpoint(&p, &T, &x, &y) ? -1 : 0;
+    case 66: return CAEE(&p, vs, &T, &x, &y, &z) ? -1 : 0;
+    case 68:
+    case 69: return doubleendend(key == 69, &p, &T, &x, &y, &z) ? -1 : 0;
+    case 70:
+    case 71:
+    case 72:
+    case 73: return CorAeqCorA((key - 70) & 2, key & 1, &p, &T, &x, &y) ? -1 : 0;
     case 13:
         // key13 leaves key at 13 when it cannot compute (not a pure species): a failure.
         // Success makes key 3, which refines the point numerically next time.

@@ -1,8 +1,8 @@
 """Checks the points of a global line in a res-file by their defining conditions, computed at
 40 digits without the program's numerics.
 
-Usage: checkglob.py RESFILE TOL. The file must carry the parameter columns aX, a2, s2 (the
-defaults) written with enough digits; a1, s1, epsX and the model come from the header.
+Usage: checkglob.py RESFILE TOL [POINTFILE]. The file must carry the parameter columns aX, a2,
+s2 (the defaults) written with enough digits; a1, s1, epsX and the model come from the header.
 Key 14 rows: the composition derivatives of G of orders 2 to 5, the k-th scaled by
 (x(1 - x))^(k-1), vanish; key 24 rows: orders 2 to 4. G(x) is taken at fixed p and T with the
 volume root (the one of lowest G) solved by mpmath, the derivatives by mpmath's finite
@@ -14,10 +14,17 @@ Key 16 rows (the second phase has the composition x, y is not printed; the densi
 phases are): the first is critical, the second lies on its tangent (equal G and dG/dx).
 Key 23 rows (at a pure species): the liquid and the gas have equal G there and their difference
 has a zero slope into the mixture.
+Key 64 rows: those of key 14, and the gas-like phase y (the first composition after the
+parameter columns) lies on the tangent at x with the slope of that tangent.
+With POINTFILE (a res-file whose last row is a key 64 or 66 point): the rows of RESFILE are the
+line of its inner key (14 or 36); along it the height of the touching phase changes sign
+there where the point has its aX, and the point lies on the line (see crossing()).
 Key 15 rows: aX and x solved again from d2G/dx2 = d3G/dx3 = 0 at the printed p and T.
 Key 36 rows: the critical azeotrope solved again from dP/dV = d2P/dV2 = dP/dx = 0 at 40 digits
 lies at the printed T, p, x, and the liquid y has the slope of the critical phase's tangent
 and lies on it (its height over the tangent relative to T).
+Key 66 rows: those of key 36, and the phase z (the second composition) lies on the chord
+from the critical phase x to y with the chord's slope.
 Key 46 rows (van der Waals, x = 0 or 1): aX, p and T solved again from Delta = dDelta/dx =
 d2Delta/dx2 = 0 at the pure end, Delta the difference of G of liquid and vapour (the ideal
 mixing terms cancel in it); the relative distances.
@@ -173,6 +180,85 @@ def cepsame(amix, bmix, p, T, x, Vc, Vo):
     return max(res)
 
 
+def scaledderivs(G, V0, x, kmax):
+    """The largest of the composition derivatives of G of orders 2..kmax, the k-th scaled by
+    (x(1 - x))^(k-1), of the phase that starts from the volume V0."""
+    s = x * (1 - x)
+    return max(abs(diff(lambda u: G(u, V0), x, n) * s ** (n - 1)) for n in range(2, kmax + 1))
+
+
+def ontangent(G, roots, x, V0, y):
+    """Phase y (the gas-like root, of largest volume) on the tangent of phase V0 at x: its
+    height above the tangent and the difference of the slopes (of the chemical potentials),
+    the larger of the two."""
+    Vy = max(roots(y))
+    slope = diff(lambda u: G(u, V0), x)
+    height = G(y, Vy) - G(x, V0) - slope * (y - x)
+    return max(abs(height), abs(diff(lambda u: G(u, Vy), y) - slope))
+
+
+def vapourheight(amix, bmix, T, p, x, y0):
+    """The lowest height of the vapour above the tangent of the liquid at x, and where it is."""
+    G, roots = gibbs(amix, bmix, p, T)
+    V0 = min(roots(x), key=lambda V: G(x, V))
+    slope = diff(lambda u: G(u, V0), x)
+    Vy = max(roots(y0))
+    y = mp.re(findroot(lambda u: diff(lambda w: G(w, Vy), u) - slope, y0))
+    return G(y, max(roots(y))) - G(x, V0) - slope * (y - x), y
+
+
+def chordheight(amix, bmix, T, p, x, Vx, y, z0):
+    """The lowest height of the phase z (the root of lowest G at z0) above the chord from the
+    phase of volume Vx at x to the phase of lowest G at y, and where it is."""
+    G, roots = gibbs(amix, bmix, p, T)
+    # G is stationary in V at the root: the volume of the (near-critical, nearly triple)
+    # root x as printed gives G to far more digits than it has itself.
+    Gx = helmholtz(amix, bmix)[0](Vx, T, x) + p * Vx
+    slope = (min(G(y, V) for V in roots(y)) - Gx) / (y - x)
+    Vz = min(roots(z0), key=lambda V: G(z0, V))
+    d = mpf("0.04")  # bracketed: a free secant step can leave the root's range
+    z = findroot(lambda u: diff(lambda w: G(w, Vz), u) - slope, (z0 - d, z0 + d),
+                 solver="anderson")
+    return G(z, Vz) - Gx - slope * (z - x), z
+
+
+def crossing(rows, point):
+    """A two-parameter point against the line of its inner key: key 64 against the key 14 rows
+    (the height of the vapour y above the tangent at x), key 66 against the key 36 rows (the
+    height of the phase z above the chord x-y). The point's aX against the aX where that height
+    changes sign (linear interpolation between the two rows around it), relative; its T, p, x,
+    a2 against the line interpolated at its own aX, relative (x absolute); its y or z against
+    the composition at the sign change, absolute. The largest difference."""
+    k = int(point[0])
+    inner, c = {64: (14, 9), 66: (36, 10)}[k]
+    line = [r for r in rows if int(r[0]) == inner]
+    want = [mpf(v) for v in point[1:6]]
+    c0 = mpf(point[c])
+    last = None
+    for r in line:
+        T, p, x, aX, a2 = [mpf(v) for v in r[1:6]]
+        amix, bmix = model(aX, a2, mpf(r[6]))
+        if k == 64:
+            h, y = vapourheight(amix, bmix, T, p, x, c0)
+        else:
+            h, y = chordheight(amix, bmix, T, p, x, 1 / mpf(r[11]), mpf(r[9]), c0)
+        now = [T, p, x, aX, a2]
+        if last and (last[0] > 0) != (h > 0):
+            t = last[0] / (last[0] - h)
+            aXc = last[2][3] + t * (aX - last[2][3])
+            yc = last[1] + t * (y - last[1])
+            u = (want[3] - last[2][3]) / (aX - last[2][3])
+            at = [a + u * (b - a) for a, b in zip(last[2], now)]
+            d = [abs(at[0] / want[0] - 1), abs(at[1] / want[1] - 1), abs(at[2] - want[2]),
+                 abs(aXc / want[3] - 1), abs(at[4] / want[4] - 1), abs(yc - c0)]
+            print("T p x at the point's aX, aX at the crossing, a2, phase:",
+                  " ".join("%.2g" % v for v in d))
+            return max(d)
+        last = (h, y, now)
+    print("no sign change of the height along the line")
+    return mpf(1)
+
+
 def helmholtz(amix, bmix):
     """A(V, T, x) and P(V, T, x) of the model, written out at full precision."""
     def A(V, T, x):
@@ -226,6 +312,21 @@ def crazend36(amix, bmix, T, p, x, y, V):
     return max(res, abs(bump) / Tc, abs(ys - y))
 
 
+def chordtouch(amix, bmix, T, p, x, Vx, y, z):
+    """Phase z (the root of lowest G there) on the chord from the phase of volume Vx at x to
+    the phase of lowest G at y: its height above the chord and the difference of its slope
+    from the chord's, the larger of the two."""
+    G, roots = gibbs(amix, bmix, p, T)
+    # G is stationary in V at the root: the volume of the (near-critical, nearly triple)
+    # root x as printed gives G to far more digits than it has itself.
+    Gx = helmholtz(amix, bmix)[0](Vx, T, x) + p * Vx
+    Gy = min(G(y, V) for V in roots(y))
+    slope = (Gy - Gx) / (y - x)
+    Vz = min(roots(z), key=lambda V: G(z, V))
+    height = G(z, Vz) - Gx - slope * (z - x)
+    return max(abs(height), abs(diff(lambda u: G(u, Vz), z) - slope))
+
+
 def pureazcusp46(aX, a2, s2, T, p, x):
     """Relative distance of the printed aX, p, T from the azeotrope at the pure end x with
     d2Delta/dx2 = 0, solved again."""
@@ -260,6 +361,11 @@ for i, r in enumerate(rows):
         kmax = 5 if k == 14 else 4
         s = x * (1 - x)
         res = max(abs(diff(lambda u: G(u, V0), x, n) * s ** (n - 1)) for n in range(2, kmax + 1))
+    elif k == 64:
+        # A tricritical point whose tangent touches a further (gas-like) phase y.
+        G, roots = gibbs(amix, bmix, p, T)
+        V0 = min(roots(x), key=lambda V: G(x, V))
+        res = max(scaledderivs(G, V0, x, 5), ontangent(G, roots, x, V0, mpf(r[9])))
     elif k == 3 and x in (0, 1):
         a, b = amix(x), bmix(x)
         if body1 == 1:
@@ -281,6 +387,10 @@ for i, r in enumerate(rows):
     elif k == 36:
         y, V = mpf(r[9]), 1 / mpf(r[11])
         res = crazend36(amix, bmix, T, p, x, y, V)
+    elif k == 66:
+        # A critical azeotropic end point (as key 36) whose chord x-y touches a third phase z.
+        y, z, V = mpf(r[9]), mpf(r[10]), 1 / mpf(r[12])
+        res = max(crazend36(amix, bmix, T, p, x, y, V), chordtouch(amix, bmix, T, p, x, V, y, z))
     elif k == 46 and body1 == 1 and x in (0, 1):
         res = pureazcusp46(aX, a2, s2, T, p, x)
     elif k == 12:
@@ -289,5 +399,10 @@ for i, r in enumerate(rows):
         continue
     checked += 1
     worst = max(worst, res)
+if len(sys.argv) > 3:
+    point = [line.split() for line in open(sys.argv[3]) if line.strip() and line[0] != "#"][-1]
+    d = crossing(rows, point)
+    print("%s: point against the sign change along the line: %.3g" % (sys.argv[3], d))
+    worst = max(worst, d)
 print("%s: %d points checked, worst residual %.3g" % (name, checked, worst))
 sys.exit(0 if checked and worst <= TOL else 1)

@@ -63,10 +63,15 @@ TEST(Dispatcher, DiagramsAdmitTheirKeys) {
             EXPECT_EQ(forT, c.forT) << c.key;
         }
     }
-    // In the global phase diagram every key passes, and keys without flags are never refused.
-    std::string s;
-    EXPECT_EQ(dispatch(64, 3, &s), 1);
-    EXPECT_NE(s.find("key=64 undefined"), std::string::npos) << s;
+    // In the global phase diagram every key passes: key 64 reaches its computation, whose
+    // guard refuses solve equal to trace. Keys without flags are never refused.
+    std::string s, what;
+    addrtosolve = addrtotrace = tosolve(2);
+    key = 64;
+    diagram = 3;
+    s = written([&] { what = modeltest::jumpmessage([] { SwitchKey(); }); });
+    EXPECT_EQ(what, "solve==trace: wrong key table");
+    EXPECT_EQ(s.find("illegal key"), std::string::npos) << s;
     EXPECT_EQ(dispatch(20 + 1000, 0, &s), 1);
     EXPECT_NE(s.find("key=1020 undefined"), std::string::npos) << s;
     forT = 0;
