@@ -463,8 +463,9 @@ int quadrupleendpoint(int k, double* p, double* T, double* x, double* y, double*
         pred_begin(addrtosolve, &lp, &lT, &lx, nullptr);
     PredScope scope;
     ParSecant ps;
-    for (;;) {
-        if (ipred != 0) predict(*addrtosolve * Eps.pred);
+    // The end point and the fourth phase at the current parameter: 3 if the end point
+    // fails, 1 if the fourth phase is lost.
+    auto solveat = [&]() {
         int bump0 = bump;
         if (bump < 0) bump = 0;
         int r89 = Solve89(k, &lp, &lT, &lx, &ly);
@@ -474,7 +475,11 @@ int quadrupleendpoint(int k, double* p, double* T, double* x, double* y, double*
             setconst();
             return 3;
         }
-        if (findbump(I.z, &lz, lp, lT, maxit)) return 1;
+        return findbump(I.z, &lz, lp, lT, maxit) ? 1 : 0;
+    };
+    for (;;) {
+        if (ipred != 0) predict(*addrtosolve * Eps.pred);
+        if (int r = solveat()) return r;
         prt_(_putformat, "X", lx);
         prt_(_putformat, "Y", ly);
         prt(_putformat, "Z", lz);
@@ -484,6 +489,9 @@ int quadrupleendpoint(int k, double* p, double* T, double* x, double* y, double*
         if (r < 0) return 1;
         if (r == 0) break;
     }
+    // The secant has moved the parameter once more since the last end point: the point
+    // stored is the one at the parameter stored.
+    if (int r = solveat()) return r;
     if (sortg > 0 && k && (XisX(lz, lx, 4) || XisX(lz, ly, 2))) return 4;
     *p = lp, *T = lT, *x = lx, *y = ly, *z = lz;
     return 0;

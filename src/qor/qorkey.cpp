@@ -234,6 +234,8 @@ int key2829() {
         if (S(&Pm, &Tm, &xm) || S(&Pp, &Tp, &xp)) return -1;
         if (!nextglobsecant(addrtosolve, (Tp - Tm) / h, &f0, &d, deps * eps)) break;
     }
+    // The end point at the parameter stored, which the secant has moved once more.
+    if (Solve89(key == 29, &lp, &lT, &lx, &ly)) return -1;
     p = lp, T = lT, x = lx, y = ly;
     return 0;
 }

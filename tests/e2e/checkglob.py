@@ -28,6 +28,8 @@ from the critical phase x to y with the chord's slope.
 Key 46 rows (van der Waals, x = 0 or 1): aX, p and T solved again from Delta = dDelta/dx =
 d2Delta/dx2 = 0 at the pure end, Delta the difference of G of liquid and vapour (the ideal
 mixing terms cancel in it); the relative distances.
+Key 29 rows: an end point (x critical, its density printed first; y on its tangent)
+where the critical line through x has dT/dp = 0.
 Prints the worst residual; exits 1 when it exceeds TOL.
 """
 import sys
@@ -259,6 +261,47 @@ def crossing(rows, point):
     return mpf(1)
 
 
+def endpoint(amix, bmix, p, T, x, y, Vc):
+    """An end point: the phase of volume about Vc is critical at x (scaled d2G, d3G vanish)
+    and the stable phase at y (the root of lowest G) lies on its tangent: equal G - x dG/dx
+    and dG/dx."""
+    G, roots = gibbs(amix, bmix, p, T)
+    Vo = min(roots(y), key=lambda V: G(y, V))
+    s = x * (1 - x)
+    res = [abs(diff(lambda u: G(u, Vc), x, n) * s ** (n - 1)) for n in (2, 3)]
+    gx, gy = diff(lambda u: G(u, Vc), x), diff(lambda u: G(u, Vo), y)
+    res.append(abs(G(y, Vo) - G(x, Vc) - (y - x) * gx))
+    res.append(abs(gy - gx) * s)
+    return max(res)
+
+
+def critslope(amix, bmix, T, V, x):
+    """dT/dp of the critical line through x: critical points (spinodal conditions on A(V, x)
+    at fixed x, solved for T and V) at x -+ 1e-7, central differences."""
+    def A(V, T, x):
+        a, b = amix(x), bmix(x)
+        ideal = T * (x * log(x) + (1 - x) * log(1 - x) - log(V - b))
+        if body1 == 1:
+            return ideal - a / V
+        return ideal + a / (b * sqrt(T)) * log(V / (V + b))
+
+    def crit(T, V, x):
+        def W(v, u):
+            Avv = diff(lambda w: A(w, T, u), v, 2)
+            Axx = diff(lambda w: A(v, T, w), u, 2)
+            Avx = diff(lambda w: diff(lambda y: A(w, T, y), u), v)
+            return Avv * Axx - Avx**2
+        Avv = diff(lambda w: A(w, T, x), V, 2)
+        Avx = diff(lambda w: diff(lambda y: A(w, T, y), x), V)
+        return W(V, x), diff(lambda t: W(V - t * Avx, x + t * Avv), 0)
+
+    pts = []
+    for u in (x - mpf("1e-7"), x + mpf("1e-7")):
+        Tu, Vu = findroot(lambda t, v: crit(t, v, u), (T, V))
+        pts.append((Tu, -diff(lambda w: A(w, Tu, u), Vu)))
+    return (pts[1][0] - pts[0][0]) / (pts[1][1] - pts[0][1])
+
+
 def helmholtz(amix, bmix):
     """A(V, T, x) and P(V, T, x) of the model, written out at full precision."""
     def A(V, T, x):
@@ -393,6 +436,11 @@ for i, r in enumerate(rows):
         res = max(crazend36(amix, bmix, T, p, x, y, V), chordtouch(amix, bmix, T, p, x, V, y, z))
     elif k == 46 and body1 == 1 and x in (0, 1):
         res = pureazcusp46(aX, a2, s2, T, p, x)
+    elif k == 29:  # critical end point where the critical line has dT/dp = 0
+        nx = int(r[8])
+        y = mpf(r[9])
+        Vc = 1 / mpf(r[10 + nx])
+        res = max(endpoint(amix, bmix, p, T, x, y, Vc), abs(critslope(amix, bmix, T, Vc, x)))
     elif k == 12:
         res = abs(initialslope(amix, bmix, 1 if x > 0.5 else 0))
     else:

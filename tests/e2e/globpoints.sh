@@ -63,4 +63,19 @@ session k12rk 12 1e-6 'a1=2.5 s1=1.3 a2=1 s2=0.876613 aX=1 body1=2 body2=1 sort=
   'x=1 T=0.6 p=0.07 diagram=2 forT=0' 'key=3;' 'x=0.99 p=p*1.001 key=2;' \
   'x=0.96 p=p*1.003 key=2;' 'diagram=3 solve=22 trace=3 key=12 res=1;' \
   'key=12 line=5 pred=-1 q=0.99 res=1;'
+# Key 29: the upper critical end point of the liquid-liquid-vapour line of the example
+# (a2=1.1, aX=0.7), walked by key 9 to s2=1.07; there s2 is solved so that the critical line
+# leaves the end point with dT/dp = 0, and followed in aX for five points.
+session k29 29 1e-4 'a2=1.1 aX=0.7 s2=1 body1=1 body2=1 sort=0 I.x=0 I.y=1' \
+  'x=0.4304 y=0.5762 T=0.4006 p=0.0452 forT=0 diagram=2 key=9;' \
+  's2=1.01 key=9;' 's2=1.02 key=9;' 's2=1.03 key=9;' 's2=1.04 key=9;' 's2=1.05 key=9;' \
+  's2=1.06 key=9;' 's2=1.07 key=9;' 'diagram=3 solve=22 trace=3 key=29 res=1;' \
+  'diagram=2 key=9 res=1;' 'diagram=3 key=29 line=5 pred=-1 q=1.01 res=1;'
+awk '$1 == 29 { n++ } END { exit n != 6 }' k29.res || { echo "FAIL: k29 line"; fail=1; }
+# The end point stored is the one at the parameter stored: solved again there (key 9) it is
+# the same to the solver's precision (the end point of the previous secant step is 1e-7 off).
+awk 'function d(a, b) { return a > b ? a - b : b - a }
+     $1 == 29 && !t { t = $2; p = $3; x = $4 } $1 == 9 && t && !k++ {
+       exit !(d($2, t) < 2e-8 * t && d($3, p) < 2e-8 * p && d($4, x) < 2e-8) }' k29.res ||
+  { echo "FAIL: k29 end point not at the parameter stored"; fail=1; }
 exit $fail
