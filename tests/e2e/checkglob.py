@@ -21,6 +21,8 @@ and lies on it (its height over the tangent relative to T).
 Key 46 rows (van der Waals, x = 0 or 1): aX, p and T solved again from Delta = dDelta/dx =
 d2Delta/dx2 = 0 at the pure end, Delta the difference of G of liquid and vapour (the ideal
 mixing terms cancel in it); the relative distances.
+Key 49 rows: aX, p, T and x solved again from Delta and its first three composition
+derivatives zero; the relative distances (absolute for x).
 Prints the worst residual; exits 1 when it exceeds TOL.
 """
 import sys
@@ -247,6 +249,35 @@ def pureazcusp46(aX, a2, s2, T, p, x):
     return max(abs(a / aX - 1), abs(pp / p - 1), abs(t / T - 1))
 
 
+def doubleazcusp49(aX, a2, s2, T, p, x):
+    """Relative distance of the printed aX, p, T (and of x) from the azeotrope with Delta and
+    its first three composition derivatives zero, solved again for aX, p, T and x; Delta is
+    the difference of G of liquid and vapour without the ideal mixing terms, which cancel."""
+    roots = gibbs(*model(aX, a2, s2), p, T)[1](x)
+    Vl, Vv = roots[0], roots[-1]
+
+    def eqs(a, pp, t, u):
+        amix, bmix = model(a, a2, s2)
+
+        def P(V, w):
+            if body1 == 1:
+                return t / (V - bmix(w)) - amix(w) / V**2
+            return t / (V - bmix(w)) - amix(w) / (sqrt(t) * V * (V + bmix(w)))
+
+        def Gres(w, V0):
+            V = findroot(lambda V: P(V, w) - pp, V0)
+            a_, b_ = amix(w), bmix(w)
+            A = -t * log(V - b_)
+            A += -a_ / V if body1 == 1 else a_ / (b_ * sqrt(t)) * log(V / (V + b_))
+            return A + pp * V
+
+        D = lambda w: Gres(w, Vl) - Gres(w, Vv)
+        return [diff(D, u, n) / t for n in range(4)]
+
+    a, pp, t, u = findroot(eqs, (aX, p, T, x))
+    return max(abs(a / aX - 1), abs(pp / p - 1), abs(t / T - 1), abs(u - x))
+
+
 worst = 0
 checked = 0
 for i, r in enumerate(rows):
@@ -283,6 +314,8 @@ for i, r in enumerate(rows):
         res = crazend36(amix, bmix, T, p, x, y, V)
     elif k == 46 and body1 == 1 and x in (0, 1):
         res = pureazcusp46(aX, a2, s2, T, p, x)
+    elif k == 49 and 0 < x < 1:
+        res = doubleazcusp49(aX, a2, s2, T, p, x)
     elif k == 12:
         res = abs(initialslope(amix, bmix, 1 if x > 0.5 else 0))
     else:
