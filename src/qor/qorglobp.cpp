@@ -831,6 +831,20 @@ int doubleazcusp(double* p, double* T, double* x) {
     setIaz(*p, *T, *x, 1, nullptr);
     azeqkey = 0;
     double L = std::log(*p), lT = *T, lx = *x, k = 0;
+    // T and x with dDelta/dx = d3Delta/dx3 = 0 at p_d; false on failure. The third derivative
+    // is a finite difference whose rounding noise, divided by the small fourth derivative near
+    // the point, can keep x jittering above eps*x*(1-x); a failed solve is then tried once more
+    // from the same start with ten times that tolerance in x. Delta and d2Delta/dx2, the
+    // residuals, are stationary in x there, so the wider x costs them nothing.
+    auto inner = [&]() {
+        double T0 = lT, x0 = lx;
+        if (!Solve2(azeq2, azeq4, &lT, 0, 9e9, eps * lT, &lx, 0, 1, eps * lx * (1 - lx), s2maxit,
+                    solve2))
+            return true;
+        lT = T0, lx = x0;
+        return !Solve2(azeq2, azeq4, &lT, 0, 9e9, eps * lT, &lx, 0, 1, 10 * eps * lx * (1 - lx),
+                       s2maxit, solve2);
+    };
     ParSecant ps;
     for (;;) {
         Secant sc(L, eps);
@@ -839,9 +853,7 @@ int doubleazcusp(double* p, double* T, double* x) {
             if (msglev & 0x20) prt("log(p)=%.12f", sc.u);
             if (sc.i > maxit || sig) return 1;
             p_d = std::exp(sc.u);
-            if (Solve2(azeq2, azeq4, &lT, 0, 9e9, eps * lT, &lx, 0, 1, eps * lx * (1 - lx), s2maxit,
-                       solve2))
-                return 2;
+            if (!inner()) return 2;
             if (!sc.step(azeq1(lT, lx))) return 1;
         }
         k = sc.k;
@@ -852,9 +864,7 @@ int doubleazcusp(double* p, double* T, double* x) {
         if (r == 0) break;
     }
     // T and x of the parameter value kept, at the final p.
-    if (Solve2(azeq2, azeq4, &lT, 0, 9e9, eps * lT, &lx, 0, 1, eps * lx * (1 - lx), s2maxit,
-               solve2))
-        return 2;
+    if (!inner()) return 2;
     *p = p_d, *T = lT, *x = lx;
     return 0;
 }

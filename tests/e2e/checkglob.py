@@ -21,6 +21,8 @@ line of its inner key (14 or 36); along it the height of the touching phase chan
 there where the point has its aX, and the point lies on the line (see crossing()).
 Key 15 rows: aX and x solved again from d2G/dx2 = d3G/dx3 = 0 at the printed p and T.
 Key 36 rows: the critical azeotrope solved again from dP/dV = d2P/dV2 = dP/dx = 0 at 40 digits
+Key 49 rows: aX, p, T and x solved again from Delta and its first three composition
+derivatives zero; the relative distances (absolute for x).
 lies at the printed T, p, x, and the liquid y has the slope of the critical phase's tangent
 and lies on it (its height over the tangent relative to T).
 Key 66 rows: those of key 36, and the phase z (the second composition) lies on the chord
@@ -391,6 +393,35 @@ def pureazcusp46(aX, a2, s2, T, p, x):
     return max(abs(a / aX - 1), abs(pp / p - 1), abs(t / T - 1))
 
 
+def doubleazcusp49(aX, a2, s2, T, p, x):
+    """Relative distance of the printed aX, p, T (and of x) from the azeotrope with Delta and
+    its first three composition derivatives zero, solved again for aX, p, T and x; Delta is
+    the difference of G of liquid and vapour without the ideal mixing terms, which cancel."""
+    roots = gibbs(*model(aX, a2, s2), p, T)[1](x)
+    Vl, Vv = roots[0], roots[-1]
+
+    def eqs(a, pp, t, u):
+        amix, bmix = model(a, a2, s2)
+
+        def P(V, w):
+            if body1 == 1:
+                return t / (V - bmix(w)) - amix(w) / V**2
+            return t / (V - bmix(w)) - amix(w) / (sqrt(t) * V * (V + bmix(w)))
+
+        def Gres(w, V0):
+            V = findroot(lambda V: P(V, w) - pp, V0)
+            a_, b_ = amix(w), bmix(w)
+            A = -t * log(V - b_)
+            A += -a_ / V if body1 == 1 else a_ / (b_ * sqrt(t)) * log(V / (V + b_))
+            return A + pp * V
+
+        D = lambda w: Gres(w, Vl) - Gres(w, Vv)
+        return [diff(D, u, n) / t for n in range(4)]
+
+    a, pp, t, u = findroot(eqs, (aX, p, T, x))
+    return max(abs(a / aX - 1), abs(pp / p - 1), abs(t / T - 1), abs(u - x))
+
+
 worst = 0
 checked = 0
 for i, r in enumerate(rows):
@@ -427,6 +458,8 @@ for i, r in enumerate(rows):
         res = azendresidual(amix, bmix, p, T, x)
     elif k == 15:
         res = critical15(aX, a2, s2, T, p, x)
+    elif k == 49 and 0 < x < 1:
+        res = doubleazcusp49(aX, a2, s2, T, p, x)
     elif k == 36:
         y, V = mpf(r[9]), 1 / mpf(r[11])
         res = crazend36(amix, bmix, T, p, x, y, V)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Further one-parameter points of the global phase diagram run end to end in batch mode: the
-# critical point put at a given p and T (key 15), the critical azeotropic end points (key 36)
-# and the pure azeotropic cusps (key 46) of the examples, checked by their defining conditions at 40 digits (tests/e2e/checkglob.py);
+# critical point put at a given p and T (key 15), the critical azeotropic end points (key 36),
+# the pure azeotropic cusps (key 46) and the double azeotropic cusps (key 49) of the examples,
+# checked by their defining conditions at 40 digits (tests/e2e/checkglob.py);
 # stable=-1 turns the stable critical point of key 15 into a failure; keys 37 and 43 report
 # "not implemented" and change nothing. Arguments: the program, the source tree.
 set -u
@@ -14,6 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 cp "$src"/examples/vdw_critpT.* "$src"/examples/vdw_crazend.* "$src"/examples/vdw_pureazcusp.* .
+cp "$src"/examples/vdw_doubleazcusp.* .
 export QOR=$work
 fail=0
 digits=(-pT:%.13f -pp:%.13f -px:%.13f -p1:aX%.13f -p2:a2%.13f -p3:s2%.13f)
@@ -49,6 +51,29 @@ echo "vdw_pureazcusp: status $st, $n points"
 awk '$1 == 46 { last = $2 } END { exit !(last > 0.53 && last < 0.55) }' vdw_pureazcusp.res ||
   { echo "FAIL: vdw_pureazcusp does not reach T=0.54"; fail=1; }
 $py "$src/tests/e2e/checkglob.py" vdw_pureazcusp.res 1e-6 || { echo "FAIL: key 46 points"; fail=1; }
+
+# Key 49: a2 from 2.513 down to 2.331, aX solved; the cusp moves from x = 0.67 to 0.51.
+"$qor" -s-1 "${digits[@]}" vdw_doubleazcusp >/dev/null 2>&1
+st=$?
+n=$(rows vdw_doubleazcusp.res)
+echo "vdw_doubleazcusp: status $st, $n points"
+[ "$st" = 0 ] && [ "$n" = 16 ] || { echo "FAIL: vdw_doubleazcusp"; fail=1; }
+awk '$1 == 49 { last = $4 } END { exit !(last > 0.50 && last < 0.53) }' vdw_doubleazcusp.res ||
+  { echo "FAIL: vdw_doubleazcusp does not reach x=0.51"; fail=1; }
+$py "$src/tests/e2e/checkglob.py" vdw_doubleazcusp.res 2e-5 || { echo "FAIL: key 49 points"; fail=1; }
+# Key 49 in a second mixture, started 4e-4 in aX and 0.015 in x from the point solved at 40
+# digits (x = 0.564961, aX = 1.0396520, T = 0.279252, p = 0.00343426): there the fourth
+# derivative of Delta is only -0.035, so the noise of the third keeps x from the tolerance
+# eps*x*(1-x) of the inner solve until it is widened.
+printf 'c\na2=1.918591645011 s2=1.3052 aX=1.0396 epsX=0.95 body1=1 body2=2\n%s\ndac\nkey=-99;\n' \
+  'x=0.55 T=0.2793 p=0.003434 forT=1 diagram=3 solve=3 trace=2 key=-1;' | "$qor" -s0 -a0 >/dev/null 2>&1
+printf 'key=49 res=1;\nkey=-99;\n' >dac.get
+"$qor" -s-1 "${digits[@]}" dac >/dev/null 2>&1
+st=$?
+n=$(rows dac.res)
+echo "dac: status $st, $n points"
+[ "$st" = 0 ] && [ "$n" = 1 ] || { echo "FAIL: key 49 in the second mixture"; fail=1; }
+$py "$src/tests/e2e/checkglob.py" dac.res 2e-5 || { echo "FAIL: key 49 point of dac"; fail=1; }
 
 # stable=-1 rejects the stable critical point: the run fails with nothing written.
 cp vdw_critpT.img inv.img
