@@ -13,12 +13,14 @@
 
 #include "capture.h"
 #include "gen/ground.h"
+#include "gen/minimize.h"
 #include "qor/qor.h"
 #include "qor/qorsys.h"
 
 namespace modeltest {
 
-// Every user variable at its default, the model of the given kind ready to evaluate.
+// Every user variable at its default, the minimizer's phase at its start, the model of the
+// given kind ready to evaluate.
 inline void resetmodel(int eos = 1, int rule = 1) {
     setdefaults();
     body1 = eos;
@@ -27,6 +29,7 @@ inline void resetmodel(int eos = 1, int rule = 1) {
     sortg = 0;
     setconst();
     setEps();
+    minrnd = 0;  // the minimizer's quasi-random phase: results must not depend on earlier tests
 }
 
 // The message of the long jump that f makes, or "" when it returns; *module receives the
