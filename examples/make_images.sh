@@ -40,6 +40,10 @@ image vdw_crazend 'a2=1.05 aX=0.5692828216 s2=1.05 x=0.4840109 y=0.8920820 T=0.4
 image vdw_pureazcusp 'a2=1.2825 s2=1.10521 aX=1.0121740307 x=1 T=0.2692239123 p=0.0026604458 forT=1 diagram=3 solve=3 trace=2'
 # A critical point of vdw_typeI moved to the p and T at which key 15 puts it.
 image vdw_critpT 'a2=2.5 aX=1 s2=1.3 body1=1 body2=1 x=0.5 T=0.6032 p=0.0961 diagram=3 solve=3 trace=2'
+# Two critical end points about to merge: where the critical line from species 2 dips lowest
+# the nearly pure gas of species 1 touches its tangent (a double-precision scan of that line;
+# bump=-1 takes the gas at the pure end, root 1 with sort=0). Two lines of data entry.
+image vdw_dcep $'a2=12.2649 aX=1 s2=1.4 body1=1 body2=1 bump=-1 sort=0 I.x=0 I.y=1\nx=0.84555 y=1 T=0.35796 p=0.0151 forT=1 diagram=3 solve=2 trace=3'
 # A double azeotropic cusp (key 49) of a mixture with quadratic b, near the point solved by an
 # independent high-precision solver (x = 0.67231, aX = 1.0798824, T = 0.27925, p = 0.0034356).
 image vdw_doubleazcusp 'a2=2.52696767008 s2=1.4652 aX=1.0798 epsX=0.9 body2=2 x=0.66 T=0.2793 p=0.003436 forT=1 diagram=3 solve=3 trace=2'

@@ -21,8 +21,6 @@ line of its inner key (14 or 36); along it the height of the touching phase chan
 there where the point has its aX, and the point lies on the line (see crossing()).
 Key 15 rows: aX and x solved again from d2G/dx2 = d3G/dx3 = 0 at the printed p and T.
 Key 36 rows: the critical azeotrope solved again from dP/dV = d2P/dV2 = dP/dx = 0 at 40 digits
-Key 49 rows: aX, p, T and x solved again from Delta and its first three composition
-derivatives zero; the relative distances (absolute for x).
 lies at the printed T, p, x, and the liquid y has the slope of the critical phase's tangent
 and lies on it (its height over the tangent relative to T).
 Key 66 rows: those of key 36, and the phase z (the second composition) lies on the chord
@@ -30,12 +28,17 @@ from the critical phase x to y with the chord's slope.
 Key 46 rows (van der Waals, x = 0 or 1): aX, p and T solved again from Delta = dDelta/dx =
 d2Delta/dx2 = 0 at the pure end, Delta the difference of G of liquid and vapour (the ideal
 mixing terms cancel in it); the relative distances.
+Key 49 rows: aX, p, T and x solved again from Delta and its first three composition
+derivatives zero; the relative distances (absolute for x).
 Key 29 rows: an end point (x critical, its density printed first; y on its tangent)
 where the critical line through x has dT/dp = 0.
+Key 19 rows whose other phase is a gas of nearly pure species 1: the point solved again as
+a critical point at its x, the gas's height above its tangent, and the minimum of that height
+along the critical line (a parabola over x -+ 1e-4, 2e-4) zero and at the point.
 Prints the worst residual; exits 1 when it exceeds TOL.
 """
 import sys
-from mpmath import mp, mpf, log, pi, sqrt, diff, findroot, polyroots, cbrt
+from mpmath import mp, mpf, log, pi, sqrt, diff, findroot, polyroots, cbrt, exp
 
 mp.dps = 40
 
@@ -422,6 +425,58 @@ def doubleazcusp49(aX, a2, s2, T, p, x):
     return max(abs(a / aX - 1), abs(pp / p - 1), abs(t / T - 1), abs(u - x))
 
 
+def dcepbump(amix, bmix, T, V, x):
+    """The critical point at x (solved for T and V from near the given ones), its pressure and
+    the height of the gas (largest root) above its tangent at the gas's lowest point, relative
+    to T. The gas is nearly pure species 1: its composition is y = 1 - exp(u), solved in u."""
+    A, P = helmholtz(amix, bmix)
+
+    def crit(t, v):
+        W = lambda w, u: (diff(lambda s: A(s, t, u), w, 2) * diff(lambda s: A(w, t, s), u, 2)
+                          - diff(lambda s: diff(lambda r: A(s, t, r), u), w) ** 2)
+        Avv = diff(lambda s: A(s, t, x), v, 2)
+        Avx = diff(lambda s: diff(lambda r: A(s, t, r), x), v)
+        return W(v, x), diff(lambda h: W(v - h * Avx, x + h * Avv), 0)
+
+    T, V = findroot(crit, (T, V))
+    p = P(V, T, x)
+    slope = diff(lambda u: A(V, T, u), x)
+    Gc = A(V, T, x) + p * V
+
+    def height(u):
+        y = 1 - exp(u)
+        V0 = max(r for r in polyroots([p, -(p * bmix(y) + T), amix(y), -amix(y) * bmix(y)],
+                                      maxsteps=200, extraprec=200)
+                 if abs(mp.im(r)) < mpf(10) ** -25 and mp.re(r) > bmix(y))
+        Vy = findroot(lambda w: P(w, T, y) - p, mp.re(V0))
+        return (A(Vy, T, y) + p * Vy - Gc - slope * (y - x)) / T
+
+    u = findroot(lambda w: diff(height, w), mpf(-34))
+    return T, V, p, height(u)
+
+
+def dcep19(amix, bmix, T, p, x, Vc):
+    """Key 19 (the other phase a gas of nearly pure species 1): the printed point is critical
+    (solved again at its x: the relative distances of T and p), the gas touches its tangent
+    there, and along the critical line the height of the gas has its minimum, zero, at the
+    point: a parabola through the heights at x, x -+ d, x -+ 2d gives the minimum's depth and
+    its distance from x (d = 1e-4: the quartic term is far below the residuals there)."""
+    Tc, Vc2, pc, h0 = dcepbump(amix, bmix, T, Vc, x)
+    d = mpf("1e-4")
+    hs = {0: h0}
+    for i in (-2, -1, 1, 2):
+        hs[i] = dcepbump(amix, bmix, Tc, Vc2, x + i * d)[3]
+    # least-squares parabola h = c0 + c1 t + c2 t^2 in t = (x' - x)/d over t = -2..2
+    c2 = (2 * (hs[2] + hs[-2]) - hs[1] - hs[-1] - 2 * hs[0]) / 14
+    c1 = (2 * (hs[2] - hs[-2]) + hs[1] - hs[-1]) / 10
+    c0 = (-3 * (hs[2] + hs[-2]) + 12 * (hs[1] + hs[-1]) + 17 * hs[0]) / 35
+    tmin = -c1 / (2 * c2)
+    hmin = c0 - c1 * c1 / (4 * c2)
+    print("key 19: T %.2g p %.2g, gas height %.2g, minimum along the line %.2g at %.2g d"
+          % (abs(Tc / T - 1), abs(pc / p - 1), h0, hmin, tmin))
+    return max(abs(Tc / T - 1), abs(pc / p - 1), abs(h0), abs(hmin), abs(tmin) * d)
+
+
 worst = 0
 checked = 0
 for i, r in enumerate(rows):
@@ -474,6 +529,8 @@ for i, r in enumerate(rows):
         y = mpf(r[9])
         Vc = 1 / mpf(r[10 + nx])
         res = max(endpoint(amix, bmix, p, T, x, y, Vc), abs(critslope(amix, bmix, T, Vc, x)))
+    elif k == 19:  # two critical end points merged; the other phase is the gas
+        res = dcep19(amix, bmix, T, p, x, 1 / mpf(r[10 + int(r[8])]))
     elif k == 12:
         res = abs(initialslope(amix, bmix, 1 if x > 0.5 else 0))
     else:

@@ -78,4 +78,23 @@ awk 'function d(a, b) { return a > b ? a - b : b - a }
      $1 == 29 && !t { t = $2; p = $3; x = $4 } $1 == 9 && t && !k++ {
        exit !(d($2, t) < 2e-8 * t && d($3, p) < 2e-8 * p && d($4, x) < 2e-8) }' k29.res ||
   { echo "FAIL: k29 end point not at the parameter stored"; fail=1; }
+# Key 19: along the critical line that rises from species 2 (a2=12.26, s2=1.4) to high
+# pressure, the gas (species 1 to 1e-15: bump=-1 takes it at the pure end) touches the
+# critical phase's tangent twice; for one a2 both critical end points merge. Started from an
+# independent double-precision estimate of that a2 and point, then followed in aX.
+session k19 19 1e-5 'a2=12.2649 aX=1 s2=1.4 body1=1 body2=1 bump=-1 sort=0 I.x=0 I.y=1' \
+  'x=0.84555 y=1 T=0.35796 p=0.0151 forT=1 diagram=3 solve=2 trace=3 key=19 res=1;' \
+  'key=19 line=4 pred=-1 q=0.999 res=1;'
+awk '$1 == 19 { n++ } END { exit n != 5 }' k19.res || { echo "FAIL: k19 line"; fail=1; }
+# The same point scanned along p instead of T (the critical line is not at a turn in p there).
+session k19p 19 1e-5 'a2=12.2649 aX=1 s2=1.4 body1=1 body2=1 bump=-1 sort=0 I.x=0 I.y=1' \
+  'x=0.84555 y=1 T=0.35796 p=0.0151 forT=0 diagram=3 solve=2 trace=3 key=19 res=1;'
+# The example: the same start from its image, 8 points in batch mode.
+cp "$src"/examples/vdw_dcep.* .
+"$qor" -s-1 "${digits[@]}" vdw_dcep >/dev/null 2>&1
+st=$?
+n=$(awk '$1 == 19' vdw_dcep.res 2>/dev/null | wc -l)
+echo "vdw_dcep: status $st, $n points"
+[ "$st" = 0 ] && [ "$n" = 8 ] || { echo "FAIL: vdw_dcep"; fail=1; }
+$py "$src/tests/e2e/checkglob.py" vdw_dcep.res 1e-5 || { echo "FAIL: vdw_dcep points"; fail=1; }
 exit $fail
