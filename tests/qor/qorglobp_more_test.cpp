@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "modeltest.h"
+#include "globtest.h"
 #include "qor/qoreq.h"
 #include "qor/qorglob.h"
 #include "qor/qorglobp.h"
@@ -18,49 +18,9 @@ using namespace modeltest;
 
 namespace {
 
-class GlobMore : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        resetmodel();
-        msglev = 0;
-        sig = 0;
-        forT = 0;
-        minT = 0;
-        stable = 1;
-        maxit = 25;
-        s2maxit = -25;
-        solve2 = 1;
-        minpar = 0;
-        deps = 6;
-        deps2 = 12;
-        bump = 0;
-        dx = 0;
-        sort = 1;
-        sortg = 1;
-        I = {0, 1, 0, 0, 0};
-        crit = {1, 1, 1};
-        setparms();
-    }
-    void TearDown() override {
-        resetmodel();
-        addrtosolve = addrtotrace = nullptr;
-    }
-    void solving(int s, int t) {
-        solve = s, trace = t;
-        addrtosolve = tosolve(s);
-        addrtotrace = tosolve(t);
-    }
-};
+class GlobMore : public GlobalPointTest {};
 
 typedef std::vector<real> Vec;
-
-// The model as the program holds it now (a solved parameter included).
-Model current() {
-    Model m;
-    m.a1 = a1, m.a2 = a2, m.aX = aX, m.s1 = s1, m.s2 = s2, m.epsX = epsX;
-    m.eos = body1, m.rule = body2;
-    return m;
-}
 
 // The Newton step -J^-1 F(u) of the conditions F at u, with J from central differences of
 // relative size 1e-6 (long double: the truncation is far below the tolerances asked).

@@ -6,47 +6,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "modeltest.h"
+#include "globtest.h"
 #include "qor/qorglob.h"
 
 using namespace modeltest;
 
 namespace {
 
-class GlobP : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        resetmodel();
-        msglev = 0;
-        sig = 0;
-        forT = 0;
-        minT = 0;
-        stable = 1;
-        maxit = 25;
-        s2maxit = -25;
-        solve2 = 1;
-        minkey = 0;
-        minpar = 0;
-        pexp = 6;
-        deps = 6;
-        deps2 = 12;
-        bump = 0;
-        sort = 1;
-        sortg = 1;
-        I = {0, 1, 0, 0, 0};
-        crit = {1, 1, 1};
-        setparms();
-    }
-    void TearDown() override {
-        resetmodel();
-        addrtosolve = addrtotrace = nullptr;
-    }
-    void solving(int s, int t) {
-        solve = s, trace = t;
-        addrtosolve = tosolve(s);
-        addrtotrace = tosolve(t);
-    }
-};
+class GlobP : public GlobalPointTest {};
 
 // The phase at p, T, x: the root of lowest G, as the program takes it with sort = 1.
 real stableroot(const Model& m, real p, real T, real x) {
@@ -71,13 +38,6 @@ real scaledrms(const Model& m, real p, real T, real x, int kmax, real* worst = n
     }
     if (worst) *worst = w;
     return std::sqrt(s);
-}
-
-Model current() {
-    Model m;
-    m.a1 = a1, m.a2 = a2, m.aX = aX, m.s1 = s1, m.s2 = s2, m.epsX = epsX;
-    m.eos = body1, m.rule = body2;
-    return m;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "modeltest.h"
+#include "globtest.h"
 #include "qor/qoreq.h"
 #include "qor/qorglob.h"
 #include "qor/qorglobp.h"
@@ -20,26 +20,10 @@ struct TcepStart {
     double p = 0.0506614930, T = 0.4281453138, x = 0.6716495559, y = 0.77;
 };
 
-class GlobTwo : public ::testing::Test {
+class GlobTwo : public GlobalPointTest {
   protected:
     void SetUp() override {
-        resetmodel();
-        msglev = 0;
-        sig = 0;
-        forT = 0;
-        minT = 0;
-        stable = 1;
-        maxit = 25;
-        s2maxit = -25;
-        solve2 = 1;
-        minkey = 0;
-        minpar = 0;
-        pexp = 6;
-        deps = 6;
-        deps2 = 12;
-        bump = 0;
-        crit = {1, 1, 1};
-        setparms();
+        GlobalPointTest::SetUp();
         // The phases by volume: x the liquid (root 0), y the vapour (root 1 of the two).
         sort = sortg = 0;
         I = {0, 1, 1, 0, 0};
@@ -48,23 +32,7 @@ class GlobTwo : public ::testing::Test {
         setconst();
         solving(2, 3);
     }
-    void TearDown() override {
-        resetmodel();
-        addrtosolve = addrtotrace = nullptr;
-    }
-    void solving(int s, int t) {
-        solve = s, trace = t;
-        addrtosolve = tosolve(s);
-        addrtotrace = tosolve(t);
-    }
 };
-
-Model current() {
-    Model m;
-    m.a1 = a1, m.a2 = a2, m.aX = aX, m.s1 = s1, m.s2 = s2, m.epsX = epsX;
-    m.eos = body1, m.rule = body2;
-    return m;
-}
 
 }  // namespace
 
