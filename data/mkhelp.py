@@ -341,7 +341,8 @@ key=24: critical cusp: minimizes the sum of squares of the scaled
     d2G/dx2, d3G/dx3 and d4G/dx4 over p, T, x (method minkey, p as
     p^(1/pexp)); prints "Minimize ret code", then solves the three
     equations from there (d2G/dx2 = d4G/dx4 = 0 at fixed x, x moved
-    until d3G/dx3 = 0). No parameter changes.
+    until d3G/dx3 = 0). Unsolved, the minimum stands only if its root
+    sum is below 10*sqrt(eps); else key 24 fails. No parameter changes.
 key=34: azeotropic cusp: an azeotrope at which also d2(dG)/dx2 = 0,
     dG being the difference of G of the two azeotropic phases.
 @page

@@ -210,8 +210,16 @@ int key24() {
     color(15);
     p = std::pow(v[0], pexp), T = v[1], x = v[2];
     // An unknown method has moved nothing: its point is no minimum to start from.
-    if (strcmp(MinimizeName(minkey), "none") && refine24(&p, &T, &x))
+    if (strcmp(MinimizeName(minkey), "none") && refine24(&p, &T, &x)) {
+        // Unrefined, only a minimum near zero is the point; a larger one is where the search
+        // got stuck, and storing it would report a point that does not exist.
+        double s = std::sqrt(ff24(v));
+        if (!(s < 10 * std::sqrt(eps))) {
+            prt("key 24: no point found, the smallest sqrt(sum deriv^2) is %g", s);
+            return -1;
+        }
         prt("key 24: the equations not solved, the minimum stands");
+    }
     return 0;
 }
 

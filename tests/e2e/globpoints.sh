@@ -36,6 +36,22 @@ session k24a 24 1e-6 'a2=1.02 aX=0.6 s2=1 body1=1 body2=1 x=0.52 T=0.44 p=0.17 d
   'key=24 res=1;'
 session k24b 24 1e-6 'a2=1.05 aX=0.6 s2=1 body1=1 body2=1 x=0.52 T=0.44 p=0.17 diagram=3' \
   'key=24 res=1;'
+# Where the search only gets stuck (no such point near the start: 40-digit derivatives at its
+# minimum are 0.04 to 0.09), key 24 fails, writes no point and leaves p, T and x as they were.
+for st in 'a2=1.02 aX=0.6 s2=1.05 body1=2 body2=2 epsX=0.95 x=0.52 T=0.45 p=0.2 diagram=3' \
+          'a2=1.03 aX=0.6 s2=1.03 body1=1 body2=4 x=0.5 T=0.44 p=0.17 diagram=3'; do
+  { echo c; echo "$st"; echo 'key=24 res=1;'; echo '?%.10g p T x'; echo 'key=-99;'; } |
+    timeout 300 "$qor" -s0 -a0 "${digits[@]}" -o k24stuck.res >k24stuck.log 2>&1
+  n=$(awk '$1 == 24' k24stuck.res 2>/dev/null | wc -l)
+  if [ "$n" != 0 ] || ! grep -aq 'key 24: no point found' k24stuck.log ||
+     ! grep -aq 'FAILED' k24stuck.log ||
+     [ "$(grep -aE '^ *[pTx] = ' k24stuck.log | tail -3 | tr -d ' \n')" != \
+       "$(echo "$st" | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^[pTx]=/) v[substr($i, 1, 1)] = $i
+                              print v["p"] v["T"] v["x"] }')" ]; then
+    echo "FAIL: key 24 stuck in '$st' not reported as a failure with the state kept"; fail=1
+  fi
+  rm -f k24stuck.res
+done
 
 # Key 23: the azeotropic end point at species 2 (key 8) moved by aX to 1% more pressure, then
 # by aX again to 1% more temperature (printed to 13 decimals: the ratios to 1e-10).
