@@ -32,6 +32,19 @@ awk '$1 == 15 && ($2 != "0.6032000000000" || $3 != "0.0961000000000") { bad = 1 
   { echo "FAIL: vdw_critpT left the given p, T or stopped short of a2=2.04"; fail=1; }
 $py "$src/tests/e2e/checkglob.py" vdw_critpT.res 2e-5 || { echo "FAIL: key 15 points"; fail=1; }
 
+# Key 15 in a Redlich-Kwong mixture: a critical point of the line of rk_additive (aX = 1, as
+# the program traces it at x = 0.569), with aX started 0.3% off, is found again at its own p
+# and T with aX = 1.
+cp "$src"/examples/rk_additive.img rk15.img
+printf '%s\n' 'T=0.5688724590210 p=0.0693190664480 x=0.57 aX=1.003 solve=3 trace=2 diagram=3' \
+  'key=15 res=1;' 'key=-99;' >rk15.get
+"$qor" -s-1 "${digits[@]}" rk15 >/dev/null 2>&1
+st=$?
+echo "rk15: status $st"
+[ "$st" = 0 ] && awk '$1 == 15 { n++; d = $5 - 1 } END { exit !(n == 1 && d < 1e-6 && -d < 1e-6) }' \
+  rk15.res || { echo "FAIL: rk15 did not find aX = 1 again"; fail=1; }
+$py "$src/tests/e2e/checkglob.py" rk15.res 2e-5 || { echo "FAIL: key 15 Redlich-Kwong point"; fail=1; }
+
 # Key 36: aX from 0.569 down to 0.42, a2 solved.
 "$qor" -s-1 "${digits[@]}" vdw_crazend >/dev/null 2>&1
 st=$?

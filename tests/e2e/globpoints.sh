@@ -53,6 +53,12 @@ for st in 'a2=1.02 aX=0.6 s2=1.05 body1=2 body2=2 epsX=0.95 x=0.52 T=0.45 p=0.2 
   rm -f k24stuck.res
 done
 
+# Key 14 in a Redlich-Kwong mixture (the example is van der Waals): the tricritical point of
+# the symmetric mixture (key 24 at aX = 0.6), then its line as s2 grows with a2 solved.
+session k14rk 14 1e-5 'a2=1 aX=0.6 s2=1 body1=2 body2=1 sort=1 x=0.48 T=0.45 p=0.17' \
+  'diagram=3 solve=2 trace=22 key=24;' 'key=14 res=1;' 'key=14 line=10 pred=-1 q=1.01 res=1;'
+awk '$1 == 14 { n++ } END { exit n != 11 }' k14rk.res || { echo "FAIL: k14rk line"; fail=1; }
+
 # Key 23: the azeotropic end point at species 2 (key 8) moved by aX to 1% more pressure, then
 # by aX again to 1% more temperature (printed to 13 decimals: the ratios to 1e-10).
 session k23 23 1e-6 'a2=1 aX=0.95 s2=1.05 body1=1 body2=1' \
