@@ -3,11 +3,7 @@
 # option, colours only at a terminal unless asked for, the shell and the external programs.
 # Arguments: the program, the source tree.
 set -u
-qor=$(realpath "$1")
-src=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/start.bash"
 cp "$src/data/qor.k99" .
 export QOR=$work
 fail=0

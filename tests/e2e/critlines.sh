@@ -5,14 +5,8 @@
 # The lines use order=2, whose smaller difference steps keep the numerical derivatives of G
 # accurate where the critical phase is soft. Arguments: the program, the source tree.
 set -u
-qor=$(realpath "$1")
-src=$(realpath "$2")
-py=python3
-$py -c 'import mpmath' 2>/dev/null || py=/usr/bin/python3
-$py -c 'import mpmath' 2>/dev/null || { echo "python3 with mpmath not found: skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/start.bash"
+need_mpmath
 export QOR=$work  # no help file: the key names are not needed
 fail=0
 

@@ -2,11 +2,7 @@
 # The program in batch mode: the listing, the exit statuses, images made by the program itself.
 # Arguments: the program, the source tree.
 set -u
-qor=$(realpath "$1")
-src=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/start.bash"
 cp "$src/data/qor.k99" .
 export QOR=$work   # help file here, and no default data file
 fail=0

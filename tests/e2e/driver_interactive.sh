@@ -4,11 +4,7 @@
 # Arguments: the program, the source tree.
 set -u
 command -v python3 >/dev/null || { echo "python3 not found: terminal tests skipped"; exit 77; }
-qor=$(realpath "$1")
-src=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/start.bash"
 cp "$src/data/qor.k99" .
 export QOR=$work
 export HOME=$work   # the line history of a terminal run stays here

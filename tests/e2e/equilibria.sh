@@ -7,14 +7,8 @@
 # global diagram (aX stepped). The points are checked by an
 # independent high-precision solver. Arguments: the program, the source tree.
 set -u
-qor=$(realpath "$1")
-src=$(realpath "$2")
-py=python3
-$py -c 'import mpmath' 2>/dev/null || py=/usr/bin/python3
-$py -c 'import mpmath' 2>/dev/null || { echo "python3 with mpmath not found: skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/start.bash"
+need_mpmath
 export QOR=$work
 fail=0
 # session NAME: the lines of standard input (after the answer to the missing help file)

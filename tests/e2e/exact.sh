@@ -4,14 +4,8 @@
 # every point within 1e-10 of an independent 30-digit solve (tests/e2e/checkres.py), the
 # densities within 1e-9 (they come from the root finder, whose tolerance is prec^0.618). Arguments: the program, the source tree.
 set -u
-qor=$(realpath "$1")
-src=$(realpath "$2")
-py=python3
-$py -c 'import mpmath' 2>/dev/null || py=/usr/bin/python3
-$py -c 'import mpmath' 2>/dev/null || { echo "python3 with mpmath not found: skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/start.bash"
+need_mpmath
 export QOR=$work
 # The start (a critical point at x=0.999 to 7 digits) typed at the status display and saved;
 # c answers the missing default file.

@@ -5,14 +5,8 @@
 # points before it; solve equal to trace is refused before any work; an interrupt ends an
 # unlimited line with the points written. Arguments: the program, the source tree.
 set -u
-qor=$(realpath "$1")
-src=$(realpath "$2")
-py=python3
-$py -c 'import mpmath' 2>/dev/null || py=/usr/bin/python3
-$py -c 'import mpmath' 2>/dev/null || { echo "python3 with mpmath not found: skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/start.bash"
+need_mpmath
 cp "$src"/examples/vdw_tricritical.* "$src"/examples/vdw_fitcrit.* "$src"/examples/vdw_zeroslope.* .
 export QOR=$work
 fail=0

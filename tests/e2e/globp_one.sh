@@ -6,14 +6,8 @@
 # stable=-1 turns the stable critical point of key 15 into a failure; keys 37 and 43 report
 # "not implemented" and change nothing. Arguments: the program, the source tree.
 set -u
-qor=$(realpath "$1")
-src=$(realpath "$2")
-py=python3
-$py -c 'import mpmath' 2>/dev/null || py=/usr/bin/python3
-$py -c 'import mpmath' 2>/dev/null || { echo "python3 with mpmath not found: skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/start.bash"
+need_mpmath
 cp "$src"/examples/vdw_critpT.* "$src"/examples/vdw_crazend.* "$src"/examples/vdw_pureazcusp.* .
 cp "$src"/examples/vdw_doubleazcusp.* .
 export QOR=$work

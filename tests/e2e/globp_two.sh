@@ -7,14 +7,8 @@
 # two-parameter key; a failing inner computation ends the run with status -1 and no point.
 # Arguments: the program, the source tree.
 set -u
-qor=$(realpath "$1")
-src=$(realpath "$2")
-py=python3
-$py -c 'import mpmath' 2>/dev/null || py=/usr/bin/python3
-$py -c 'import mpmath' 2>/dev/null || { echo "python3 with mpmath not found: skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/start.bash"
+need_mpmath
 cp "$src"/examples/vdw_tcep.* "$src"/examples/vdw_crazend.* .
 export QOR=$work
 fail=0

@@ -4,14 +4,8 @@
 # (tests/e2e/checkglob.py, which says what it checks for each key). Arguments: the program,
 # the source tree.
 set -u
-qor=$(realpath "$1")
-src=$(realpath "$2")
-py=python3
-$py -c 'import mpmath' 2>/dev/null || py=/usr/bin/python3
-$py -c 'import mpmath' 2>/dev/null || { echo "python3 with mpmath not found: skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/start.bash"
+need_mpmath
 export QOR=$work
 fail=0
 digits=(-pT:%.13f -pp:%.13f -px:%.13f -pr:%.13f -p1:aX%.13f -p2:a2%.13f -p3:s2%.13f)

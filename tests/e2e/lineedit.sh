@@ -7,11 +7,7 @@ set -u
 command -v python3 >/dev/null || { echo "python3 not found: terminal tests skipped"; exit 77; }
 grep -q '^Readline_LIBRARY:FILEPATH=/' "$3/CMakeCache.txt" 2>/dev/null ||
   { echo "built without GNU readline: skipped"; exit 77; }
-qor=$(realpath "$1")
-src=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/start.bash"
 cp "$src/data/qor.k99" .
 export QOR=$work HOME=$work
 exec python3 - "$qor" <<'PY'

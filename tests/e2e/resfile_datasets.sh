@@ -7,11 +7,7 @@
 set -u
 command -v python3 >/dev/null || { echo "python3 not found: skipped"; exit 77; }
 python3 -c "import mpmath" 2>/dev/null || { echo "mpmath not found: skipped"; exit 77; }
-qor=$(realpath "$1")
-src=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/start.bash"
 cp "$src/data/qor.k99" .
 cp "$src/examples/vdw_typeI.img" three.img
 cp "$src/examples/vdw_typeI.img" global.img

@@ -4,11 +4,7 @@
 # endless data file ends with the report.
 # Arguments: the program, the source tree.
 set -u
-qor=$(realpath "$1")
-src=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/start.bash"
 cp "$src/data/qor.k99" .
 export QOR=$work
 fail=0

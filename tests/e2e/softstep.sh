@@ -6,14 +6,8 @@
 # (tests/e2e/checkres.py). Measured: T within 3.7e-6 and p within 1.9e-5 (relative; before
 # the step followed the root: 3.4e-4 and 1.5e-3). Arguments: the program, the source tree.
 set -u
-qor=$(realpath "$1")
-src=$(realpath "$2")
-py=python3
-$py -c 'import mpmath' 2>/dev/null || py=/usr/bin/python3
-$py -c 'import mpmath' 2>/dev/null || { echo "python3 with mpmath not found: skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/start.bash"
+need_mpmath
 export QOR=$work
 fail=0
 # The true critical point at x=0.2 typed at the status display and saved; c answers the

@@ -5,11 +5,7 @@
 # refused values end the run with a named report, accepted ones run the keys. Also the
 # numbers of the command line. Arguments: the program, the source tree.
 set -u
-qor=$(realpath "$1")
-src=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "${BASH_SOURCE[0]}")/start.bash"
 cp "$src/examples/vdw_typeI.img" start.img
 cp "$src/data/qor.k99" .
 export QOR=$work
