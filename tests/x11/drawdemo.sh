@@ -40,7 +40,7 @@ env -u DISPLAY "$demo" -o demo.gif >/dev/null 2> gif.err && fail "-o demo.gif: n
 grep -q "unknown picture format" gif.err || fail "-o demo.gif: no clear message"
 ls demo.gif* >/dev/null 2>&1 && fail "-o demo.gif: a file was left"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.num 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>display.num 2>/dev/null &
 xpid=$!
 for _ in $(seq 100); do [ -s display.num ] && break; sleep 0.1; done
 [ -s display.num ] || { echo "Xvfb did not start: skipping the window test"; exit 77; }

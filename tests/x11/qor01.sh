@@ -42,8 +42,10 @@ def startserver():
     global xvfb, env
     for attempt in range(3):
         r, w = os.pipe()
+        # -noreset: when the last program leaves, a resetting server can refuse the next one.
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
-                                 "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                                 "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
+                                stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         procs.append(xvfb)
         os.close(w)

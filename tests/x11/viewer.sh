@@ -94,7 +94,7 @@ check("batch: the picture instead of the window", '63 points drawn into "vdw_typ
 # ---- A private X server --------------------------------------------------------------------
 rd, wr = os.pipe()
 xv = subprocess.Popen(["Xvfb", "-displayfd", str(wr), "-screen", "0", "1024x768x24", "-nolisten",
-                       "tcp"], pass_fds=(wr,), stdout=subprocess.DEVNULL,
+                       "tcp", "-noreset"], pass_fds=(wr,), stdout=subprocess.DEVNULL,
                       stderr=subprocess.DEVNULL)
 os.close(wr)
 import atexit

@@ -65,7 +65,7 @@ inline std::string startserver() {
         char num[16];
         snprintf(num, sizeof num, "%d", fd[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", num, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               (char*)nullptr);
+               "-noreset", (char*)nullptr);
         _exit(127);
     }
     close(fd[1]);
