@@ -105,10 +105,8 @@ def gibbs(amix, bmix, p, T):
 
     return G, roots
 
-
-def initialslope(amix, bmix, x0):
-    """dT/dp of the critical line at the pure species x0: critical points at x0 -+ d and
-    x0 -+ 2d from the spinodal conditions on A(V, x), one-sided differences."""
+def helmholtz(amix, bmix):
+    """A(V, T, x) and P(V, T, x) of the model, written out at full precision."""
     def A(V, T, x):
         a, b = amix(x), bmix(x)
         ideal = T * (x * log(x) + (1 - x) * log(1 - x) - log(V - b))
@@ -121,6 +119,14 @@ def initialslope(amix, bmix, x0):
         if body1 == 1:
             return T / (V - b) - a / V**2
         return T / (V - b) - a / (sqrt(T) * V * (V + b))
+
+    return A, P
+
+
+def initialslope(amix, bmix, x0):
+    """dT/dp of the critical line at the pure species x0: critical points at x0 -+ d and
+    x0 -+ 2d from the spinodal conditions on A(V, x), one-sided differences."""
+    A, P = helmholtz(amix, bmix)
 
     def crit(T, V, x):
         def W(v, u):
@@ -283,12 +289,7 @@ def endpoint(amix, bmix, p, T, x, y, Vc):
 def critslope(amix, bmix, T, V, x):
     """dT/dp of the critical line through x: critical points (spinodal conditions on A(V, x)
     at fixed x, solved for T and V) at x -+ 1e-7, central differences."""
-    def A(V, T, x):
-        a, b = amix(x), bmix(x)
-        ideal = T * (x * log(x) + (1 - x) * log(1 - x) - log(V - b))
-        if body1 == 1:
-            return ideal - a / V
-        return ideal + a / (b * sqrt(T)) * log(V / (V + b))
+    A = helmholtz(amix, bmix)[0]
 
     def crit(T, V, x):
         def W(v, u):
@@ -306,23 +307,6 @@ def critslope(amix, bmix, T, V, x):
         pts.append((Tu, -diff(lambda w: A(w, Tu, u), Vu)))
     return (pts[1][0] - pts[0][0]) / (pts[1][1] - pts[0][1])
 
-
-def helmholtz(amix, bmix):
-    """A(V, T, x) and P(V, T, x) of the model, written out at full precision."""
-    def A(V, T, x):
-        a, b = amix(x), bmix(x)
-        ideal = T * (x * log(x) + (1 - x) * log(1 - x) - log(V - b))
-        if body1 == 1:
-            return ideal - a / V
-        return ideal + a / (b * sqrt(T)) * log(V / (V + b))
-
-    def P(V, T, x):
-        a, b = amix(x), bmix(x)
-        if body1 == 1:
-            return T / (V - b) - a / V**2
-        return T / (V - b) - a / (sqrt(T) * V * (V + b))
-
-    return A, P
 
 
 def critical15(aX, a2, s2, T, p, x):
