@@ -114,12 +114,17 @@ Environment:
   PRTSCR    file written by the screen dump (@ in the graphic screens);
             default prtscr.ppm (PPM) or prtscr.ps (PostScript); @ s, f, n:
             prtscr.svg, .pdf, .png; pictures drawn without a window
+@page
 Files in the current directory:
   qor.def   default data, read as if typed when qor starts interactively
             without a system name
-  qor.res   the res-file (see res); NAME.res in batch mode, or -o FILE
-  exit.img  written by key=-99; continue with  qor exit
-  bol.img, eol.img, history0.img ...  images (keys -20, -29, -22)
+  qor.res   the res-file (see res); NAME.res in batch mode, or -o FILE;
+            points are always appended, in batch runs too (-s-1 rewrites
+            only the listing): remove it to start afresh
+  exit.img  written by key=-99 and by the e choice of the error and
+            interrupt menus (a keeps nothing); continue with  qor exit
+  bol.img, eol.img, history0.img ...  images (keys -20, -29, -22); the
+            history images are rewritten before each computation
   gnu       tables of key=100, key=101 and of the explorer with gr=0
 @page
 Batch mode:  qor -s-1 NAME     (-s-2 or less appends to the listing)
@@ -131,8 +136,9 @@ Batch mode:  qor -s-1 NAME     (-s-2 or less appends to the listing)
   1 or 2 after an error report (also when NAME.get ends without
   key=-99); 100 after an unknown name or bad expression in NAME.get.
   Keys 0 and 1 (the explorer) draw their picture into a file (key=0).
-  A first interrupt (^C or SIGTERM) stops the running iterations; a
-  second one before the next computation ends the run (status 0).
+  A first ^C stops the running iterations; a second one before the
+  next computation ends the run (status 0). SIGTERM ends the run after
+  the point in work (status 143), every res-file line whole.
 Example NAME.get (20 points of a critical line from the state of
 NAME.img, written to NAME.res):
   key=2 line=20 pred=-1 q=1.01 res=1;

@@ -24,7 +24,9 @@ for f in svg png; do
   PRTSCR=vdw_typeI_pT.$f "$qor" -s-1 -ovdw_typeI.res picture 2>/dev/null || status=$?
 done
 echo "== the p-T diagram: $demo/vdw_typeI_pT.svg and $demo/vdw_typeI_pT.png"
-echo "== the listing is $demo/vdw_typeI.prt. Columns: key, T, p (reduced), x, four model"
+# The units are those of the run: reduced only when the res-file says red=1.
+if grep -q "^# red=1" vdw_typeI.res; then units="in units of ref (red=1)"; else units="in the model's units (red=0)"; fi
+echo "== the listing is $demo/vdw_typeI.prt. Columns: key, T and p $units, x, four model"
 echo "   parameters, then compositions and densities. To plot p against T with gnuplot:"
 echo "   gnuplot -p -e \"plot '$demo/vdw_typeI.res' using 2:3 with linespoints\""
 exit $status

@@ -259,7 +259,15 @@ void vstroke(double x1, double y1, double x2, double y2, int c) {
 
 // The temporary file beside the target: created here, so that its directory is known to be
 // writable before anything is drawn.
+// A run that ends while a picture is drawn (an error report in batch mode) leaves no
+// temporary file behind.
+void removetemp() {
+    if (kind != NONE && !tmpname.empty()) remove(tmpname.c_str());
+}
+
 bool maketemp() {
+    static bool registered = false;
+    if (!registered) registered = atexit(removetemp) == 0;
     tmpname = target + ".XXXXXX";
     std::vector<char> t(tmpname.begin(), tmpname.end());
     t.push_back('\0');

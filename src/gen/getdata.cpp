@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 static char zero[1] = {0};  // the empty text of _Id.id and _Id.suffix
 
@@ -54,6 +55,12 @@ int readline() {
     int n = 0;
     long length = 0;  // characters of the line, a comment included
     bool comment = false;
+    // A terminal without line editing shows the prompt itself; readline shows it when editing.
+    if (in == stdin && !LineEditOn(in) && !LineEditPending() && isatty(STDIN_FILENO) &&
+        isatty(STDOUT_FILENO)) {
+        fputs(LineEditPromptText(), stdout);
+        fflush(stdout);
+    }
     for (;;) {
         int c = LineEditOn(in) ? LineEditGetc() : readchar(in);
         if (c == EOF) {
@@ -409,9 +416,15 @@ int _GetVecCmp(const char* name, const char* suffix, int n, double v) {
 
 void _CheckData() {
     if (_Id.found || _Id.first) return;
-    char message[120];
-    snprintf(message, sizeof message, "data:bad identifier or syntax (\"?\" for help): %.60s",
-             _Id.id);
+    char message[200];
+    int n = snprintf(message, sizeof message,
+                     "data:bad identifier or syntax (\"?\" for help): %.60s", _Id.id);
+    // The rest of the line goes with the statement (a ';' in it too): the report names it, so
+    // that nobody takes it for done.
+    const char* rest = _Id.pos ? _Id.pos : zero;
+    while (*rest == ' ') rest++;
+    if (*rest && strcmp(rest, ";") != 0)  // a lone ';' is no statement of its own
+        snprintf(message + n, sizeof message - (size_t)n, "; dropped: %.60s", rest);
     rejected();
     extError(message, "ground", __LINE__);
 }

@@ -286,6 +286,17 @@ void closeexit(int status) {
     exit(status);
 }
 
+void (*keepwork)() = nullptr;
+
+void menuexit(int status) {
+    static bool keeping = false;  // an error report while saving ends without saving again
+    if (keepwork && !keeping) {
+        keeping = true;
+        keepwork();
+    }
+    closeexit(status);
+}
+
 void closeabort() {
     closeout();
     abort();
@@ -299,6 +310,10 @@ static const char* levelname[] = {"WARNING", "ERROR", "DISASTER"};
 static int menuanswer() {
     char answer[32];
     fflush(stdout);
+    // What is left of a typed line after its ';' (at least its line end) was typed before the
+    // question came: it is no answer, and would only show the menu again.
+    if (in == stdin)
+        while (LineEditPending()) LineEditNext();
     if (!readln(answer, sizeof answer, in)) return EOF;
     // The rest of an over-long answer line is not a further answer.
     if (!strchr(answer, '\n') && strlen(answer) == sizeof answer - 1) skipline(in);
@@ -345,7 +360,7 @@ void myError(const char* format, ...) {
         if (asked >= 21) c = 'e';
         switch (c) {
         case 'a': closeabort();
-        case 'e': closeexit(level);
+        case 'e': menuexit(level);
         case 'c':
             if (level == 0) {
                 prt("*** continuing ***");
@@ -383,7 +398,7 @@ void extError(const char* message, const char* module, int line) {
         if (asked >= 21) c = 'e';  // an input that never answers (no person is there)
         switch (c) {
         case 'a': closeabort();
-        case 'e': closeexit(status);
+        case 'e': menuexit(status);
         case 'r': prt("*** execution resumed ***"); return;
         case 's':
         case '$': scroll(); break;

@@ -68,6 +68,10 @@ int outflush();
 // outlive the reports (the fuzzer) throws from it; if it returns, the program ends as usual.
 extern void (*exithook)(int status);
 [[noreturn]] void closeabort();
+// The exit choice of a menu (and the end of input taken as it): keepwork, when set, saves the
+// user's work first (once, even if saving reports an error), then closeexit(status).
+[[noreturn]] void menuexit(int status);
+extern void (*keepwork)();  // set by the program: what the exit choices of the menus save
 
 // ---- Interrupts ----------------------------------------------------------------------------
 // The signal handler only sets flags; the dialogue (sigdialog, installed by the program) runs

@@ -18,6 +18,7 @@ namespace {
 
 bool editing = false;  // LineEditStart succeeded
 std::string pending;   // the rest of the last edited line, with its line end
+std::string prompt;    // shown before each line read from the terminal
 size_t next = 0;       // the next character of pending to be read
 
 #ifdef GEN_HAVE_READLINE
@@ -52,7 +53,7 @@ void interrupted() {
     rl_callback_handler_remove();
     fputc('\n', stderr);
     testsig();  // may leave by the jump exception: the terminal is already restored
-    rl_callback_handler_install("", online);
+    rl_callback_handler_install(prompt.c_str(), online);
 }
 
 // Reads one edited line into pending. False at the end of the input. The interrupt signals
@@ -61,7 +62,7 @@ void interrupted() {
 bool editline() {
     gotline = false;
     edited = nullptr;
-    rl_callback_handler_install("", online);
+    rl_callback_handler_install(prompt.c_str(), online);
     sigset_t block, orig;
     sigemptyset(&block);
     sigaddset(&block, SIGINT);
@@ -97,6 +98,10 @@ bool editline() {
 #endif
 
 }  // namespace
+
+void LineEditPrompt(const char* text) { prompt = text ? text : ""; }
+
+const char* LineEditPromptText() { return prompt.c_str(); }
 
 bool LineEditStart(const char* historyfile) {
 #ifdef GEN_HAVE_READLINE

@@ -7,7 +7,10 @@
 // Turns line editing on when the standard input and output are terminals. historyfile: the
 // file that keeps the lines between runs, or null for none. True when editing is on.
 bool LineEditStart(const char* historyfile);
-void LineEditStop();  // back to plain reading (the history file stays as it is)
+void LineEditStop();
+// The prompt shown before each line that data entry reads from a terminal (edited or not).
+void LineEditPrompt(const char* text);
+const char* LineEditPromptText();  // back to plain reading (the history file stays as it is)
 
 // True when reads of f are edited lines: f is the standard input and editing is on.
 bool LineEditOn(FILE* f);

@@ -185,10 +185,13 @@ void scroll() {
         char cmd[32];
         // End of input leaves the pager; data entry then meets the same end and reports it.
         if (!command(cmd, sizeof cmd)) return;
+        // The help writes the commands as they are typed at data entry ($q); typed so here,
+        // the $ is not part of the command.
+        if (cmd[0] == '$') memmove(cmd, cmd + 1, strlen(cmd));
         char c = cmd[0];
         if (strcmp(cmd, "exit") == 0) {
             prtc('\n');
-            closeexit(1);
+            menuexit(1);
         }
         switch (c) {
         case 0: pg.down(1); break;

@@ -189,12 +189,22 @@ void readoptions(int argc, char** argv) {
     }
 }
 
+// The res-file collects the points of every run: one that exists already is appended to, and
+// the user is told so (a rerun would otherwise double its lines unnoticed).
+static void tellappend() {
+    long points = respoints(resfile);
+    if (points > 0)
+        prt("appending to %s, which holds %ld points already (remove it to start afresh)", resfile,
+            points);
+}
+
 // Line editing at a terminal, with the lines kept in ~/.qor_history as readline tools do.
 static void startlineediting() {
     const char* home = getenv("HOME");
     std::string history;
     if (home && *home) history = std::string(home) + "/.qor_history";
     LineEditStart(history.empty() ? nullptr : history.c_str());
+    LineEditPrompt("qor> ");  // where to type: data entry waits for statements
 }
 
 // Start-up steps; they may be abandoned by a jump (the interrupt menu at one of its questions).
@@ -222,7 +232,7 @@ static void startsteps(int argc, char** argv) {
         const char* open = name;
         if (strpbrk(name, "?*")) open = fmenu(name, graphics_mode);
         errno = 0;
-        img = open ? fopen(open, "rb") : nullptr;
+        img = open ? imgopen(open, "rb") : nullptr;
         if (!img)
             MYERROR(1, "qor", "open %s: %s", open ? open : name,
                     errno ? strerror(errno) : "none chosen");
@@ -252,6 +262,7 @@ static void startsteps(int argc, char** argv) {
             myfree(&r);
         }
         prt("QOR batch mode, system name=%s, res-file=%s", imgfn, resfile);
+        tellappend();
         ansi = 0;
     } else {
         out = stdout;
@@ -263,6 +274,7 @@ static void startsteps(int argc, char** argv) {
             snprintf(r, sizeof r, "%sres", userfile);
             setresfile(r);
         }
+        tellappend();
     }
 
     prtexec();
@@ -274,8 +286,9 @@ static void startsteps(int argc, char** argv) {
         FILE* def = opendatafile("def");
         if (def) {
             in = def;
+            prt("the default data of %s, read as if typed:", userfile);
         } else {
-            MYERROR(0, "qor", "WARNING no default file \"%s\"", userfile);
+            MYERROR(0, "qor", "WARNING no default file \"%s\" in %s", userfile, lookedin());
             in = oldin;
         }
     }
@@ -496,16 +509,59 @@ static bool offbranch() {
 
 // ---- The main loop -------------------------------------------------------------------------
 
-// Step A after a long jump: what abandoned the computation.
+// Step A after a long jump: what abandoned the computation; where, for a bug report, after it.
 static void reportjump(const JumpError& e) {
     if (graphics_mode) stopgraph(0);
     color(12);
-    prt_("\nLONG JUMP from ");
     if (e.line == JumpInterrupt)
-        prt("interrupt");
+        prt("\nLONG JUMP from interrupt");
     else
-        prt("\"%s\", line %d\n%s", e.file, e.line, e.text);
+        prt("\n%s\n(LONG JUMP from \"%s\", line %d)", e.text, e.file, e.line);
     failed += 1;
+}
+
+// What is evidently wrong with the state a computation started from (in the user's units),
+// as "; "-separated phrases; empty when nothing is.
+static std::string statefaults(const State6& s, int flags) {
+    std::string f;
+    char b[120];
+    auto add = [&](const char* text) { f += (f.empty() ? "" : "; ") + std::string(text); };
+    int phases = flags & KeyPhases;
+    const double comp[4] = {s.x, s.y, s.z, s.w};
+    for (int i = 0; i < (phases > 0 ? phases : 1) && i < 4; i++)
+        if (!(comp[i] >= 0 && comp[i] <= 1)) {
+            snprintf(b, sizeof b, "%c=%g is no mole fraction (0..1)", "xyzw"[i], comp[i]);
+            add(b);
+        }
+    if (!(s.T > 0)) {
+        snprintf(b, sizeof b, "T=%g is not positive", s.T / crit.T);
+        add(b);
+    }
+    const char* names[4] = {"a1", "a2", "s1", "s2"};
+    const double vals[4] = {a1, a2, s1, s2};
+    for (int i = 0; i < 4; i++)
+        if (!(vals[i] > 0)) {
+            snprintf(b, sizeof b, "%s=%g is not positive (attraction and size of a species)",
+                     names[i], vals[i]);
+            add(b);
+        }
+    return f;
+}
+
+// After a failure: why, as far as the state shows it, and what to try.
+static void whyfailed() {
+    std::string f = statefaults(old, keystat(key));
+    if (!f.empty())
+        prt("the state is not sound: %s", f.c_str());
+    else
+        prt("key=%d found no solution from this state", key);
+    int phases = keystat(key) & KeyPhases;
+    if (phases >= 2)
+        prt("key=%d needs %d coexisting phases (x, y%s) near the point: start from a point of "
+            "key=%d",
+            key, phases, phases > 2 ? ", ..." : "", phases >= 3 ? 7 : 5);
+    prt("try: a start nearer the point sought (key=0 shows G(x) there), a smaller step q, or "
+        "key=-22 for the state before");
 }
 
 // Steps B to D: failure recovery, stale predictions, the way back to the explorer.
@@ -513,6 +569,7 @@ LoopEntry again() {
     if (failed) {
         color(12);
         prt("\a****** FAILED ******");
+        whyfailed();
         if (batchmode) {
             closegraph();
             closeexit(-1);
@@ -556,6 +613,26 @@ static void scaleunits(bool toshown) {
     for (double& v : vs) conv(v, crit.V);
 }
 
+static bool shownunits = false;  // data entry runs: T, p and the volumes are in the user's units
+
+// The exit choices of the menus keep the work as key -99 does, in exit.img: the state before
+// the computation in work (as a failure would restore it), in the program's own units.
+static void keepexit() {
+    if (batchmode) return;  // a batch run is its input file: nothing typed is lost
+    if (inpoint) {
+        T = old.T, p = old.p, x = old.x, y = old.y, z = old.z, w = old.w;
+        if (addrtosolve) *addrtosolve = oldgl.solve;
+        if (addrtotrace) *addrtotrace = oldgl.trace;
+    }
+    if (shownunits) {
+        vs[0] = V;
+        scaleunits(false);
+        shownunits = false;
+    }
+    imgopen("exit.img", "wb");
+    writeimage(1);
+}
+
 // A listing that can no longer be written ends a batch run now, not at its end.
 static void checklisting() {
     if (int err = outflush()) MYERROR(1, "qor", "write listing: %s", strerror(err));
@@ -568,12 +645,15 @@ void getagain() {
     checklisting();
     setEps();
     scaleunits(true);
+    shownunits = true;
     V = vs[0];
     if (minkey < -1 || minkey > 9) {
         MYERROR(1, "qor", "bad minkey - set to 0");
         minkey = 0;
     }
-    PutData();
+    // The default data file is read as if typed: the state is shown once it is read, not the
+    // built-in values it is about to replace.
+    if (in == oldin) PutData();
     for (;;) {
         oldkey = key;
         GetData();
@@ -581,9 +661,11 @@ void getagain() {
         fclose(in);
         in = oldin;
         _Id.echo = (oldin == stdin && out == stdout) ? 2 : 1;
+        PutData();
     }
     vs[0] = V;
     scaleunits(false);
+    shownunits = false;
     if (pline && q == 1) {
         MYERROR(0, "qor", "line=%d and q=1: line set to 0", pline);
         pline = 0;
@@ -644,7 +726,11 @@ LoopEntry keyagain() {
     if (ks) {
         nv = allG(gs, vs, p, T, x);
         if (nv == 0) {
-            MYERROR(1, "qor", "EOS failed");
+            // No volume is known for the state: none is shown rather than the last one's.
+            for (double& v : vs) v = 0;
+            std::string f = statefaults({T, p, x, y, z, w}, ks);
+            MYERROR(1, "qor", "EOS failed: no volume root at this state%s%s (V is shown as 0)",
+                    f.empty() ? "" : ": ", f.c_str());
             return AGAIN;
         }
     }
@@ -662,6 +748,9 @@ LoopEntry keyagain() {
         vcold = critical && I.x >= 0 && I.x < nv ? vs[I.x] : 0, xvold = x;
     }
     if (res > 0 && ++nres >= res) {
+        // A point that is no step of a followed line is a data set of its own: a plot of
+        // the line before it must not join it (its columns may differ too).
+        if (!tracing) resnewset = 1;
         write2res(p, T, &Ttvp);
         nres = 0;
     }
@@ -672,6 +761,7 @@ LoopEntry keyagain() {
 }
 
 void mainloop() {
+    keepwork = keepexit;
     LoopEntry entry = AGAIN;  // with a failure counted when start-up was abandoned
     for (;;) {
         try {

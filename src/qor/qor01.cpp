@@ -930,7 +930,7 @@ int qor01(double* pp, double* TT, int code) {
         case 'B':
             snprintf(qor01info, sizeof qor01info, "%c new line", 2);
             pred = -1, pline = 1, q = 1.01, res = 1, qq = 1;
-            img = fopen("bol.img", "wb");
+            imgopen("bol.img", "wb");
             writeimage(0);
             redraw = true;
             break;
@@ -938,7 +938,7 @@ int qor01(double* pp, double* TT, int code) {
         case 'E':
             snprintf(qor01info, sizeof qor01info, "%cline ended", 4);
             pred = 0, pline = 0, q = 1, res = 0, resprthdr = 1;
-            img = fopen("eol.img", "wb");
+            imgopen("eol.img", "wb");
             writeimage(0);
             redraw = true;
             break;

@@ -111,7 +111,7 @@ void readimage(int flag) {
     }
     fclose(img);
     img = nullptr;
-    if (flag) prt("image read");
+    if (flag) prt("image read from %s", imgname);
     snprintf(qor01info, sizeof qor01info, "%c img read", 2);
     checkindices();
     setconst();
@@ -136,7 +136,7 @@ void writeimage(int flag) {
         MYERROR(1, "qorimg", "write img %s: %s", imgname, strerror(err));
         return;
     }
-    if (flag) prt("image written");
+    if (flag) prt("image written to %s", imgname);
 }
 
 // Reads one blank-delimited word of at most size-1 characters from f; false at end of input.
@@ -222,7 +222,7 @@ void pushhistory(int flag) {
 }
 
 void pophistory(int k, int flag) {
-    img = fopen(historyname(k), "rb");
+    imgopen(historyname(k), "rb");
     if (!img) {
         snprintf(qor01info, sizeof qor01info, "%cno history", 4);
         if (!graphics_mode) MYERROR(0, "qorimg", "no history");

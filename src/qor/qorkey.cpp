@@ -1,5 +1,6 @@
 // qorkey.cpp: the key dispatcher. It turns the value of key into one action and tells the
 // main loop what to do next; the computations themselves live in the solver modules.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -168,6 +169,19 @@ bool viewergraphics() { return startgraphics(9, 75); }
 // Key -55 without a window (in batch mode, or when no display can be opened): the picture is
 // drawn once into the file that picturename() names, at the size of the window.
 void viewerpicture() {
+    // Checked before the picture file is begun, so that a failure leaves no file behind.
+    errno = 0;
+    long points = respoints(resfile);
+    if (points == -1) {
+        MYERROR(1, "qorkey", "no res-file \"%s\": %s", resfile ? resfile : "",
+                strerror(errno ? errno : ENOENT));
+        return;
+    }
+    if (points == 0) {
+        MYERROR(1, "qorkey", "no points in the res-file \"%s\": no picture drawn",
+                resfile ? resfile : "");
+        return;
+    }
     std::string name = picturename();
     WindowGeometry g = windowgeometry(xwindowhints.geometry, 8192, 8192);
     int n = qorptredfile(name.c_str(), g.width, g.height);

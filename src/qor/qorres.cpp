@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <sys/stat.h>
 
 #include "gen/ground.h"
 #include "gen/wfile.h"
@@ -146,6 +147,16 @@ void addlabel(std::string& s, const char* name, int e) {
 }
 
 void columnheader(FILE* f) {
+    // A parameter column that shows none is a constant 0: say so, so that it is not taken for
+    // a result.
+    for (int e = 1; e <= 4; e++)
+        if (!strcmp(colname(e), "/")) {
+            fprintf(f,
+                    "%s the column headed / shows no parameter (always 0); -p%d:NAME%%FORMAT "
+                    "puts one there\n",
+                    gcomment, e);
+            break;
+        }
     std::string s = gcomment;
     s += 'k';
     addlabel(s, "T", 5);
@@ -314,6 +325,26 @@ FILE* opentvp() {
     FILE* f = tvpfile();
     if (!f) MYERROR(1, "qorres", "open \"%s\": %s", fn.c_str(), strerror(errno));
     return f;
+}
+
+long respoints(const char* name) {
+    FILE* f = name ? fopen(name, "r") : nullptr;
+    if (!f) return -1;
+    // Only a plain file is counted: a device or a pipe may never end, or be read only once.
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        fclose(f);
+        return -2;
+    }
+    long points = 0;
+    bool linestart = true;
+    for (int c; (c = getc(f)) != EOF;) {
+        // A data line starts, after blanks, with its key: a digit or a minus sign.
+        if (linestart && c != ' ') points += (c >= '0' && c <= '9') || c == '-';
+        linestart = c == '\n' || (linestart && c == ' ');
+    }
+    fclose(f);
+    return points;
 }
 
 int iscomment(const char* line) {

@@ -20,8 +20,10 @@ extern const char* gcomment;  // comment prefix of the res-file and the plot fil
 // Appends the current point (p, T absolute) to the res-file, or runs the write request of a
 // key from -13 to -10. *Ttvp: start and result temperature of the .tvp computation.
 void write2res(double p, double T, double* Ttvp);
-FILE* openres(const char* mode);      // the res-file, or null after an error report
-FILE* opentvp();                      // the .tvp file for appending, or null after an error report
+FILE* openres(const char* mode);  // the res-file, or null after an error report
+FILE* opentvp();                  // the .tvp file for appending, or null after an error report
+// Data lines in the file name; -1 when it cannot be opened, -2 when it is no plain file.
+long respoints(const char* name);
 int iscomment(const char* line);      // 0, or the character after the comment prefix ('\n': none)
 void p2gnu(double T);                 // the isotherm p(rho) at x into the file "gnu"
 void excess2gnu(double p, double T);  // the excess functions of mixing into the file "gnu"

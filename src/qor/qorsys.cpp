@@ -126,7 +126,7 @@ void asksig(int signum) {
     if (asking) {
         prt("exiting");
         closegraph();
-        closeexit(0);
+        menuexit(0);
     }
     int wasgraph = graphics_mode;
     if (graphics_mode) stopgraph(0);
@@ -169,7 +169,7 @@ void asksig(int signum) {
     sig = 0;
     switch (choice) {
     case 'a': closegraph(); closeabort();
-    case 'e': closegraph(); closeexit(0);
+    case 'e': closegraph(); menuexit(0);
     case 'i': sig = 1; break;
     case 's': scroll(); break;
     default: break;
@@ -236,28 +236,36 @@ const char* setpath(const char* argv0, const char* envname) {
 
 // Opens userfile with the extension ext: here, in the data directory, or where an installation
 // put it beside the program (../share/qor) or under the configured prefix.
+static std::string looked;  // the directories the last search went through, for its report
+
 static FILE* openquiet(const char* ext) {
     snprintf(fileext, (size_t)(userfile + sizeof userfile - fileext), "%s", ext);
+    looked = "the current directory";
     FILE* f = fopen(userfile, "rb");
     if (f) return f;
     const char* dir = pathtoqor ? pathtoqor : "";
     char name[1024];
     snprintf(name, sizeof name, "%s/%s", dir, userfile);
+    looked += std::string(", ") + (*dir ? dir : "/") + (getenv("QOR") ? " (QOR)" : "");
     if ((f = fopen(name, "rb"))) return f;
     if (*dir) {
         snprintf(name, sizeof name, "%s/../share/qor/%s", dir, userfile);
+        looked += std::string(", ") + dir + "/../share/qor";
         if ((f = fopen(name, "rb"))) return f;
     }
 #ifdef QOR_DATADIR
     snprintf(name, sizeof name, "%s/%s", QOR_DATADIR, userfile);
+    looked += std::string(", ") + QOR_DATADIR;
     f = fopen(name, "rb");
 #endif
     return f;
 }
 
+const char* lookedin() { return looked.c_str(); }
+
 FILE* openext(const char* ext) {
     FILE* f = openquiet(ext);
-    if (!f) MYERROR(1, "qorsys", "file \"%s\" not found", userfile);
+    if (!f) MYERROR(1, "qorsys", "file \"%s\" not found in %s", userfile, lookedin());
     return f;
 }
 
@@ -301,7 +309,7 @@ void checkhlp(const char* argv0) {
     // is missing or broken costs only the key names, so these reports let the start go on.
     FILE* f = openquiet("k99");
     if (!f) {
-        MYERROR(0, "qorsys", "file \"%s\" not found", userfile);
+        MYERROR(0, "qorsys", "file \"%s\" not found in %s", userfile, lookedin());
         return;
     }
     char w1[9] = "", w2[9] = "";
@@ -448,12 +456,14 @@ void help() {
                 "----- (q)uit ----- (u)p ----- (t)op ----- (k)eyword ----- Enter=next page -----\n",
                 stderr);
             char cmd[90];
-            int choice = readln(cmd, sizeof cmd, in) ? cmd[0] : 'q';
-            if (choice == 'q' || choice == '.') {
+            // q leaves the topic for the question, where . ends the help; the end of the
+            // input ends it at once.
+            int choice = readln(cmd, sizeof cmd, in) ? cmd[0] : '.';
+            if (choice == '.') {
                 fclose(f);
                 return;
             }
-            if (choice == 'k') {
+            if (choice == 'k' || choice == 'q') {
                 ask = true;
                 break;
             }

@@ -40,6 +40,7 @@ void checkhlp(const char* argv0);
 const char* setpath(const char* argv0, const char* envname);
 FILE* openext(const char* ext);
 FILE* opendatafile(const char* ext);  // as openext, without a report when missing
+const char* lookedin();               // the places the last search for a data file looked in
 void help();
 const char* keyinfo(int k);
 void clrscr();

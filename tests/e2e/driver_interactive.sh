@@ -131,7 +131,10 @@ st = t.status()
 check("after the start-up jump the exit key ends with status 0",
       st is not None and os.WIFEXITED(st) and os.WEXITSTATUS(st) == 0, t.text[-2000:])
 
+# The exit choice keeps the work in exit.img and says so; abort keeps nothing.
 for choice, expect in (("e", ("exit", 0)), ("a", ("signal", signal.SIGABRT))):
+    if os.path.exists("exit.img"):
+        os.remove("exit.img")
     t = Term()
     t.read(r"\(c\)ontinue")
     t.send("c")
@@ -141,10 +144,35 @@ for choice, expect in (("e", ("exit", 0)), ("a", ("signal", signal.SIGABRT))):
     t.send(choice)
     st = t.status()
     if expect[0] == "exit":
-        ok = st is not None and os.WIFEXITED(st) and os.WEXITSTATUS(st) == 0 and "exiting" in t.text
+        ok = (st is not None and os.WIFEXITED(st) and os.WEXITSTATUS(st) == 0 and
+              "exiting" in t.text and "image written to exit.img" in t.text and
+              os.path.getsize("exit.img") == 768)
     else:
-        ok = st is not None and os.WIFSIGNALED(st) and os.WTERMSIG(st) == expect[1]
+        ok = (st is not None and os.WIFSIGNALED(st) and os.WTERMSIG(st) == expect[1] and
+              not os.path.exists("exit.img"))
     check("interrupt " + choice, ok, t.text[-1500:])
+
+# A prompt marks where to type; a report after a statement line asks its menu once (the line
+# end after the ';' is no answer), says what is wrong, and shows no stale volume.
+t = Term()
+t.read(r"\(c\)ontinue")
+t.send("c")
+check("prompt", t.read(r"key=99  res=0[^\n]*\n(\x1b[^a-zA-Z]*[a-zA-Z])*qor> "), t.text[-500:])
+m = t.mark()
+t.send("x=0.5 a2=-3 key=4;")
+t.read(r"\(i\)gnore")
+t.read(timeout=1)
+check("menu asked once", t.text[m:].count("select:") == 1, t.text[m:])
+check("what is wrong is said", "a2=-3 is not positive" in t.text[m:], t.text[m:])
+t.send("i")
+check("no stale volume", t.read(r"  V=0 "), t.text[m:])
+m = t.mark()
+t.send("a2=1 x=1.5 key=2;")
+check("a failure says why and what to try",
+      t.read(r"FAILED \*+\s+the state is not sound: x=1\.5 is no mole fraction[\s\S]*try: "),
+      t.text[m:])
+t.send("key=-99;")
+t.status()
 
 # A second interrupt while the menu waits for its answer ends the run.
 t = Term()

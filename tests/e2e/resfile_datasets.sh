@@ -44,6 +44,24 @@ if command -v gnuplot >/dev/null; then
 fi
 python3 "$src/tests/e2e/checkres.py" three.res 15 1e-4 || { echo "FAIL: three studies: points"; fail=1; }
 
+# A single point after a line (the end point of the three-phase line, with other columns) is a
+# data set of its own; the parameter column that shows no parameter says so in the header.
+cp "$src/examples/vdw_threephase.img" "$src/examples/vdw_threephase.get" .
+"$qor" -s-1 vdw_threephase 2>/dev/null || { echo "FAIL: three-phase example: status $?"; fail=1; }
+python3 - vdw_threephase.res <<'PY' || fail=1
+import re, sys
+text = open(sys.argv[1]).read()
+sets = [[l for l in s.splitlines() if l and not l.startswith("#")]
+        for s in re.split(r"\n\n\n+", text) if s.strip()]
+ok = len(sets) == 2 and len(sets[1]) == 1 and sets[1][0].split()[0] == "9"
+ok &= all(l.split()[0] == "7" for l in sets[0])
+ok &= "# the column headed / shows no parameter (always 0)" in text
+print(("ok: " if ok else "FAIL: ") + "a single point is a data set of its own")
+if not ok:
+    print(text)
+sys.exit(0 if ok else 1)
+PY
+
 # The global diagram: a2 stepped by 2% from point to point, the critical point solved at it.
 cat >global.get <<'GET'
 aX=0.95 key=2;

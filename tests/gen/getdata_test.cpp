@@ -286,6 +286,9 @@ TEST(GetDataDeathTest, BatchReportsEnd) {
         {"v[99999999999999999999]=1;", 'd', "ERROR data:index"},
         // the report names the offending text
         {"Tt=1;", 'd', "for help\\): Tt \\*\\*\\*"},
+        // ... and what went with it from the line, a ';' that would have ended the entry too
+        {"x=0.5 Tt=3 T=0.2\n", 'd', "for help\\): Tt; dropped: T=0.2 \\*\\*\\*"},
+        {"Tt=3   T=0.2 x=1;", 'd', "for help\\): Tt; dropped: T=0.2 x=1; \\*\\*\\*"},
         {"x=(1+2;", 'd', "for help\\): \\(1\\+2;"},
         // a value that is no finite number, or outside its range, is refused by name
         {"x=1/0;", 1, "x=inf refused \\(not a finite number\\); x stays 0.5"},

@@ -164,6 +164,54 @@ TEST(ErrorsMenuDeathTest, Choices) {
         ::testing::ExitedWithCode('d'), "");
 }
 
+// The exit choices keep the user's work (keepwork) before the program ends with the status
+// of the menu; abort keeps nothing; a report while keeping ends without keeping again.
+TEST(ErrorsMenuDeathTest, ExitChoicesKeepTheWork) {
+    struct {
+        const char* answers;
+        int level;  // -1: extError
+        int status;
+    } cases[] = {
+        {"e\n", 1, 1},    {"e\n", 0, 0}, {"e\n", 2, 2},     {"", 1, 1},  // end of input is e
+        {"e\n", -1, 'd'}, {"", -1, 'd'}, {"zz\ne\n", 1, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                feedstdin(c.answers);
+                keepwork = [] { fputs("KEPT\n", stderr); };
+                if (c.level < 0)
+                    extError("data:x", "t", 1);
+                else
+                    MYERROR(c.level, "t", "report");
+            },
+            ::testing::ExitedWithCode(c.status), "KEPT")
+            << c.answers << " level " << c.level;
+    }
+    static char kept[64];
+    snprintf(kept, sizeof kept, "/tmp/qorkept%d", (int)getpid());
+    remove(kept);
+    EXPECT_DEATH(
+        {
+            feedstdin("a\n");
+            keepwork = [] { fclose(fopen(kept, "w")); };
+            MYERROR(1, "t", "report");
+        },
+        "");
+    EXPECT_NE(access(kept, F_OK), 0);  // abort kept nothing
+    remove(kept);
+    EXPECT_EXIT(
+        {
+            feedstdin("e\ne\n");
+            keepwork = [] {
+                fputs("KEEPING\n", stderr);
+                MYERROR(1, "t", "cannot keep");  // answered with e: no second keeping
+            };
+            MYERROR(1, "t", "report");
+        },
+        ::testing::ExitedWithCode(1), "KEEPING\n[^K]*$");
+}
+
 TEST(ErrorsMenuDeathTest, TwentyFirstAnswerEnds) {
     std::string twenty;
     for (int i = 0; i < 20; i++) twenty += "zz\n";

@@ -128,6 +128,14 @@ TEST_F(Pager, Moves) {
     }
 }
 
+// The help writes the commands with the $ that starts the pager from data entry; typed so
+// inside the pager they do the same ($q leaves).
+TEST_F(Pager, CommandsAsTheHelpWritesThem) {
+    EXPECT_EQ(page("$q\nb\n"), "$");
+    EXPECT_EQ(page("$.\nb\n"), "$");
+    EXPECT_EQ(page("$b\n$q\nt\n"), "$" + lines(27, 30) + "bot$");
+}
+
 TEST_F(Pager, FindsAndRepeatsTheSearch) {
     std::string s = page("t\n/abc\n");
     EXPECT_EQ(s.substr(s.rfind("top$") + 4), lines(5, 8) + "$");

@@ -168,8 +168,8 @@ std::vector<std::string> datalines(const std::string& s) {
     return v;
 }
 
-// The kind of each line: P parameter block, S small header, U units, C column header,
-// D data, B blank.
+// The kind of each line: P parameter block, S small header, U units, N the note on a column
+// without a parameter, C column header, D data, B blank.
 std::string linekinds(const std::string& s) {
     std::string r;
     for (const std::string& l : splitlines(s)) {
@@ -179,6 +179,7 @@ std::string linekinds(const std::string& s) {
              : c == 'k'                                                                 ? 'C'
              : l.find("s1=") != std::string::npos || l.find("a1=") != std::string::npos ? 'P'
              : l.find(" red=") != std::string::npos                                     ? 'U'
+             : l.find("column headed / shows no parameter") != std::string::npos        ? 'N'
                                                                                         : 'S';
     }
     return r;
@@ -213,7 +214,7 @@ TEST_F(Res, HeadersBeforeTheFirstLine) {
     EXPECT_EQ(qor01info[0], 2);
     EXPECT_STREQ(qor01info + 1, "  WRITTEN");
     std::vector<std::string> l = splitlines(res());
-    ASSERT_EQ(l.size(), 6u) << res();
+    ASSERT_EQ(l.size(), 7u) << res();
     // each item: the name right-aligned in 5, "=", the value left-aligned in 13; one blank
     // between items and after the prefix
     const std::string v1 = "1            ", v13 = "1.3          ", v105 = "1.05         ",
@@ -230,10 +231,13 @@ TEST_F(Res, HeadersBeforeTheFirstLine) {
         std::regex_match(l[3], std::regex("# key=2=\\? at [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] "
                                           "[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}")))
         << l[3];
-    EXPECT_EQ(l[4], "#k------T----------p----------x---------aX--------a2---------s2----/"
+    // The column headed / is a constant: a note says so, and how to show a parameter there.
+    EXPECT_EQ(l[4], "# the column headed / shows no parameter (always 0); -p4:NAME%FORMAT puts "
+                    "one there");
+    EXPECT_EQ(l[5], "#k------T----------p----------x---------aX--------a2---------s2----/"
                     "-nx-[y...]--nrho--rho--[rho...]");
-    EXPECT_EQ(iscomment(l[4].c_str()), 'k');
-    EXPECT_EQ(iscomment(l[5].c_str()), 0);
+    EXPECT_EQ(iscomment(l[5].c_str()), 'k');
+    EXPECT_EQ(iscomment(l[6].c_str()), 0);
 }
 
 // The headers come after -11 (without the parameter block, which waits for -12) and after -12
@@ -243,21 +247,21 @@ TEST_F(Res, HeaderSequence) {
     auto seq = linekinds;
     put(2, 0.1, 0.6);
     put(2, 0.1, 0.6);
-    EXPECT_EQ(seq(res()), "PPSSCDD");
+    EXPECT_EQ(seq(res()), "PPSSNCDD");
     put(-11, 0, 0);
     put(2, 0.1, 0.6);
-    EXPECT_EQ(seq(res()), "PPSSCDDBBSSCD");
+    EXPECT_EQ(seq(res()), "PPSSNCDDBBSSNCD");
     put(-13, 0, 0);
     put(2, 0.1, 0.6);
     put(-11, 0, 0);
     put(2, 0.1, 0.6);
-    EXPECT_EQ(seq(res()), "PPSSCDDBBSSCDDBBSSCD");
+    EXPECT_EQ(seq(res()), "PPSSNCDDBBSSNCDDBBSSNCD");
     put(-12, 0, 0);
     put(-13, 0, 0);
     put(2, 0.1, 0.6);
     put(-12, 0, 0);
     put(2, 0.1, 0.6);
-    EXPECT_EQ(seq(res()), "PPSSCDDBBSSCDDBBSSCDDBBPPSSCD");
+    EXPECT_EQ(seq(res()), "PPSSNCDDBBSSNCDDBBSSNCDDBBPPSSNCD");
     // Requests below -13 and keys without flags write nothing, not even headers.
     std::string before = res();
     for (int k : {-14, -50, 0, 1, 20, 21, 99, -5}) EXPECT_EQ(put(k, 0.1, 0.6), "") << k;
@@ -273,7 +277,7 @@ TEST_F(Res, NewHeadersWhenModelOrUnitsChange) {
     put(2, 0.1, 0.6);
     aX = 0.9;  // the first parameter column shows it
     put(2, 0.1, 0.6);
-    EXPECT_EQ(linekinds(res()), "PPSSCDDBBPPSSCDD");
+    EXPECT_EQ(linekinds(res()), "PPSSNCDDBBPPSSNCDD");
     red = 1;
     ref = {2, 3, 4};
     crit = ref;
@@ -286,7 +290,7 @@ TEST_F(Res, NewHeadersWhenModelOrUnitsChange) {
     crit = {1, 1, 1};
     put(2, 0.1, 0.6);
     std::string s = res();
-    EXPECT_EQ(linekinds(s), "PPSSCDDBBPPSSCDDBBPPSSUCDDBBPPSSUCDBBPPSSCD");
+    EXPECT_EQ(linekinds(s), "PPSSNCDDBBPPSSNCDDBBPPSSUNCDDBBPPSSUNCDBBPPSSNCD");
     // Each data set: the parameters and units its lines were written with.
     EXPECT_NE(s.find("a1=1.25 "), std::string::npos) << s;
     EXPECT_NE(s.find("# red=1 ref.T=2 ref.p=3 ref.V=4\n"), std::string::npos) << s;

@@ -154,7 +154,11 @@ TEST_F(HelpFile, BrokenFilesAreReportedAndTheStartGoesOn) {
     }
     remove("qor.k99");
     std::string s = stderrof([] { checkhlp("qor"); });
-    EXPECT_NE(s.find("file \"qor.k99\" not found"), std::string::npos) << s;
+    // A wrong QOR shows in the report: it names the places searched.
+    EXPECT_NE(s.find("file \"qor.k99\" not found in the current directory, " + std::string(dir) +
+                     " (QOR)"),
+              std::string::npos)
+        << s;
 }
 
 TEST_F(HelpFile, PagerFindsTopicsAndPages) {
@@ -196,6 +200,12 @@ TEST_F(HelpFile, PagerFindsTopicsAndPages) {
     EXPECT_NE(second, std::string::npos) << s;
     s = run("\n?\n");  // end of input ends the help
     EXPECT_NE(s.find("intro line"), std::string::npos);
+    // q leaves the topic for the question, where a second topic can be asked; . ends the help.
+    s = run("\n12\nq\nmaxit\n.\n");
+    a = s.find("key=12: a key"), b = s.find("maxit: the iteration limit");
+    EXPECT_TRUE(a != std::string::npos && b != std::string::npos && a < b) << s;
+    s = run("\n12\n.\nmaxit\n");
+    EXPECT_EQ(s.find("maxit:"), std::string::npos) << s;
     ansi = savedansi;
     removenl = 81;
 }
