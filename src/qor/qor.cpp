@@ -548,20 +548,19 @@ static std::string statefaults(const State6& s, int flags) {
     return f;
 }
 
-// After a failure: why, as far as the state shows it, and what to try.
+// After a failure: why, as far as the state shows it, and what to try; short, so that the
+// solver's own reason stays in sight just above.
 static void whyfailed() {
     std::string f = statefaults(old, keystat(key));
-    if (!f.empty())
-        prt("the state is not sound: %s", f.c_str());
-    else
-        prt("key=%d found no solution from this state", key);
+    if (!f.empty()) prt("the state is not sound: %s", f.c_str());
     int phases = keystat(key) & KeyPhases;
     if (phases >= 2)
         prt("key=%d needs %d coexisting phases (x, y%s) near the point: start from a point of "
             "key=%d",
             key, phases, phases > 2 ? ", ..." : "", phases >= 3 ? 7 : 5);
-    prt("try: a start nearer the point sought (key=0 shows G(x) there), a smaller step q, or "
-        "key=-22 for the state before");
+    prt("%stry: a start nearer the point sought (key=0 shows G(x) there), a smaller step q, or "
+        "key=-22 for the state before",
+        f.empty() ? "no solution from this state; " : "");
 }
 
 // Steps B to D: failure recovery, stale predictions, the way back to the explorer.
