@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "gen/draw.h"
+#include "gen/wfile.h"
 
 char filedrawerror[300];
 
@@ -43,6 +44,39 @@ std::vector<unsigned char> idx;      // PNG: the colour index of every pixel
 std::string svg;                     // SVG: the elements drawn so far
 cairo_surface_t* surface = nullptr;  // PDF
 cairo_t* cr = nullptr;
+
+// The file that cairo writes a PNG or PDF into, keeping the system's reason of the first
+// failed write: cairo itself only knows that a write failed.
+struct Sink {
+    FILE* f = nullptr;
+    int err = 0;
+};
+Sink sink;
+
+cairo_status_t sinkwrite(void* closure, const unsigned char* data, unsigned int length) {
+    Sink* s = (Sink*)closure;
+    if (s->err) return CAIRO_STATUS_WRITE_ERROR;
+    errno = 0;
+    if (fwrite(data, 1, length, s->f) != length) {
+        s->err = errno ? errno : EIO;
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+bool sinkopen(const char* name) {
+    sink.err = 0;
+    sink.f = fopen(name, "wb");
+    if (!sink.f) sink.err = errno ? errno : EIO;
+    return sink.f != nullptr;
+}
+
+// Closes the sink: 0, or the system's reason of its first failed write or of the close.
+int sinkclose() {
+    int e = wclose(sink.f);
+    sink.f = nullptr;
+    return sink.err ? sink.err : e;
+}
 
 void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void fail(const char* format, ...) {
@@ -122,11 +156,15 @@ bool writepng(const char* name) {
         }
     }
     cairo_surface_mark_dirty(s);
-    cairo_status_t st = cairo_surface_write_to_png(s, name);
+    cairo_status_t st = CAIRO_STATUS_WRITE_ERROR;
+    if (sinkopen(name)) st = cairo_surface_write_to_png_stream(s, sinkwrite, &sink);
     cairo_surface_destroy(s);
-    if (st != CAIRO_STATUS_SUCCESS)
+    int e = sinkclose();
+    if (e)
+        fail("cannot write \"%s\": %s", target.c_str(), strerror(e));
+    else if (st != CAIRO_STATUS_SUCCESS)
         fail("cannot write \"%s\": %s", target.c_str(), cairo_status_to_string(st));
-    return st == CAIRO_STATUS_SUCCESS;
+    return !e && st == CAIRO_STATUS_SUCCESS;
 }
 
 // ---- SVG and PDF: shapes -----------------------------------------------------------------
@@ -288,6 +326,7 @@ bool maketemp() {
 void reset() {
     if (cr) cairo_destroy(cr);
     if (surface) cairo_surface_destroy(surface);
+    if (sink.f) sinkclose();  // an abandoned picture: its file is removed anyway
     cr = nullptr;
     surface = nullptr;
     idx.clear();
@@ -357,10 +396,15 @@ int startfile(const char* name, int w, int h) {
             hex(0).c_str());
     }
     if (kind == PDF) {
-        surface = cairo_pdf_surface_create(tmpname.c_str(), W, H);
+        if (sinkopen(tmpname.c_str()))
+            surface = cairo_pdf_surface_create_for_stream(sinkwrite, &sink, W, H);
+        else
+            surface = cairo_pdf_surface_create_for_stream(nullptr, nullptr, W, H);
         cr = cairo_create(surface);
-        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-            fail("cannot write \"%s\": %s", name, cairo_status_to_string(cairo_status(cr)));
+        if (sink.err || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+            int e = sinkclose();
+            fail("cannot write \"%s\": %s", name,
+                 e ? strerror(e) : cairo_status_to_string(cairo_status(cr)));
             remove(tmpname.c_str());
             kind = NONE;
             reset();
@@ -403,9 +447,11 @@ int endfile() {
         cr = nullptr;
         cairo_surface_finish(surface);
         cairo_status_t st = cairo_surface_status(surface);
-        if (st != CAIRO_STATUS_SUCCESS) {
+        int e = sinkclose();
+        if (e || st != CAIRO_STATUS_SUCCESS) {
             ok = false;
-            fail("cannot write \"%s\": %s", target.c_str(), cairo_status_to_string(st));
+            fail("cannot write \"%s\": %s", target.c_str(),
+                 e ? strerror(e) : cairo_status_to_string(st));
         }
     }
     reset();

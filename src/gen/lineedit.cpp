@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "gen/ground.h"
+#include "gen/rfile.h"
 
 #ifdef GEN_HAVE_READLINE
 #include <csignal>
@@ -117,6 +118,16 @@ bool LineEditStart(const char* historyfile) {
     using_history();
     stifle_history(histmax);
     histfile = historyfile ? historyfile : "";
+    if (!histfile.empty()) {
+        // A history that is not a regular file (a FIFO would hold the start) is not used.
+        FILE* f = ropen(histfile.c_str());
+        if (f) {
+            fclose(f);
+        } else if (rerrno() != ENOENT) {
+            MYERROR(0, "lineedit", "history file %s not used: %s", histfile.c_str(), rfailure());
+            histfile.clear();
+        }
+    }
     if (!histfile.empty() && read_history(histfile.c_str()) != 0) {
         // No file yet: create it, so that lines can be appended from now on.
         if (write_history(histfile.c_str()) != 0) histfile.clear();

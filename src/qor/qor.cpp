@@ -13,6 +13,7 @@
 #include "gen/draw.h"
 #include "gen/mouselib.h"
 #include "gen/filemenu.h"
+#include "gen/rfile.h"
 #include "gen/func.h"
 #include "gen/lineedit.h"
 #include "gen/predict.h"
@@ -231,11 +232,9 @@ static void startsteps(int argc, char** argv) {
         char* name = systemfile(".img");
         const char* open = name;
         if (strpbrk(name, "?*")) open = fmenu(name, graphics_mode);
-        errno = 0;
         img = open ? imgopen(open, "rb") : nullptr;
         if (!img)
-            MYERROR(1, "qor", "open %s: %s", open ? open : name,
-                    errno ? strerror(errno) : "none chosen");
+            MYERROR(1, "qor", "open %s: %s", open ? open : name, open ? rfailure() : "none chosen");
         myfree(&name);
     }
 
@@ -569,6 +568,7 @@ LoopEntry again() {
         color(12);
         prt("\a****** FAILED ******");
         whyfailed();
+        if (batchmode && sigterm) endterm();  // a failure of the point SIGTERM cut short
         if (batchmode) {
             closegraph();
             closeexit(-1);
@@ -721,6 +721,8 @@ LoopEntry keyagain() {
     }
     if (r == 1) return AGAIN;
     if (r == 2) return KEYAGAIN;
+    // A point whose iterations SIGTERM cut short is no point: it is not written.
+    if (sigterm) endterm();
     color(15);
     if (ks) {
         nv = allG(gs, vs, p, T, x);

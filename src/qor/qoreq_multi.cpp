@@ -34,7 +34,7 @@ int triplepoint(double* p, double* T, double* x, double* y, double* z) {
     double& u = forT ? p_d : T_d;
     Secant sc(u, eps * u);
     for (;;) {
-        if (sc.i > maxit) return 1;
+        if (sc.i > maxit || testsig()) return 1;
         // The bound is checked on the trial too: the equation of state is not asked at a
         // pressure or temperature the search must not reach.
         if (!(p_d > 0) || !(T_d >= minT)) return 3;
@@ -73,7 +73,7 @@ int quadruplepoint(double* p, double* T, double* x, double* y, double* z, double
     double pc = *p, Tc = *T, xc = *x, yc = *y, zc = *z, wc = *w;
     Secant sc(pc, eps * pc);
     for (;;) {
-        if (sc.i > maxit) return 1;
+        if (sc.i > maxit || testsig()) return 1;
         double pt = sc.u, Tt = Tc, xt = xc, yt = yc, zt = zc;
         if (triplepoint(&pt, &Tt, &xt, &yt, &zt)) return 2;
         pc = pt, Tc = Tt, xc = xt, yc = yt, zc = zt;
@@ -120,7 +120,7 @@ int Solve89(int critical, double* p, double* T, double* x, double* y) {
     PredScope scope;
     Secant sc(outer, eps * outer);
     for (;;) {
-        if (sc.i > maxit) return 1;
+        if (sc.i > maxit || testsig()) return 1;
         outer = sc.u;
         if (ipred != 0) predict(outer * Eps.pred);
         double F = solve89(critical, &pc, &Tc, &xc, &yc);
@@ -142,7 +142,7 @@ double solveqp(double* p, double* T, double* x, double* y, double* z, double* w)
     resettang(*p, *T, 3, *x, *y, *z, 0);
     Secant sc(*w, Xeps(*w));
     for (;;) {
-        if (sc.i > maxit || !(sc.u >= Eps.xlo && sc.u <= Eps.xhi))
+        if (sc.i > maxit || testsig() || !(sc.u >= Eps.xlo && sc.u <= Eps.xhi))
             JMPERROR("qoreq", "cannot solve y:dG(x)/dx=dG(y)/dy");
         double Gw;
         if (!sc.step(dGdx(I.w, &Gw, *p, *T, sc.u) - tang.slope))

@@ -61,7 +61,7 @@ int VLE(double* p, double* T, double x) {
     double& u = forT ? pp : TT;
     Secant sc(u, eps * u);
     for (;;) {
-        if (sc.i > maxit) return 2;
+        if (sc.i > maxit || testsig()) return 2;
         if (forT ? !(sc.u >= 0) : !(sc.u >= minT)) return 2;
         u = sc.u;
         nv = allG(gs, vs, pp, TT, x);
@@ -91,7 +91,7 @@ int findbump(int root, double* z, double p, double T, int count) {
         // Where the slope of the phase equals the slope of the tangent.
         Secant sc(*z, Xeps(*z));
         for (;;) {
-            if (sc.i > count) return 1;
+            if (sc.i > count || testsig()) return 1;
             if (!inrange(sc.u)) {
                 *z = sc.u;
                 return 2;
@@ -117,7 +117,7 @@ int findbump(int root, double* z, double p, double T, int count) {
         for (auto& b : t) {
             if (b.count) continue;
             *z = b.x;
-            if (j > (bump + 1LL) * count) return 1;
+            if (j > (bump + 1LL) * count || testsig()) return 1;
             if (!inrange(b.x)) return 2;
             b.f = height(root, p, T, b.x);
             b.count = 1;

@@ -71,7 +71,7 @@ int azcusp(double* p, double* T, double* x) {
     double Tc = *T, xc = *x;
     Secant sc(std::log(*p), eps);
     for (;;) {
-        if (sc.i > maxit) return 1;
+        if (sc.i > maxit || testsig()) return 1;
         p_d = std::exp(sc.u);
         if (Solve2(azeq2, azeq3, &Tc, 0, 9e9, eps * Tc, &xc, 0, 1, eps * xc * (1 - xc), s2maxit,
                    solve2))
@@ -98,7 +98,7 @@ int CorAxCorA(int critical_x, int critical_y, double* p, double* T, double* x, d
     Secant sc(outer, eps * outer);
     double F;
     for (;;) {
-        if (sc.i > maxit) return 1;
+        if (sc.i > maxit || testsig()) return 1;
         outer = sc.u;
         if (fx(&pc, &Tc, &xc)) return 2;
         if (forT) {

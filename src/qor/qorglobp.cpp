@@ -197,6 +197,15 @@ int key14(double* p, double* T, double* x) {
             prt("p or T out of range");
             return 1;
         }
+        // A minimum is the point only where the derivatives vanish: where the search got
+        // stuck they do not, and storing it would report a point that does not exist. An
+        // interrupted search keeps its point, as the secants of the other keys do.
+        double res14 = std::sqrt(ff14(v));
+        setconst();
+        if (!(res14 <= 100 * eps) && !sig) {
+            prt("key 14: no point found, the smallest sqrt(sum deriv^2) is %g", res14);
+            return 1;
+        }
         *p = lp, *T = v[1], *x = v[2];
         *addrtosolve = v[3];
         setconst();
@@ -322,7 +331,7 @@ int doubleendpoint(int k, double* p, double* T, double* x, double* q, double* u,
     int K = std::abs(minpar) ? std::abs(minpar) : 3;
     ParSecant ps;
     for (int c = 0;; c++) {
-        if (c > maxit) return 3;
+        if (c > maxit || testsig()) return 3;
         double sl[5] = {0, 0, 0, 0, 0}, last[5];
         bool slopes = ipred != 0;
         if (slopes) {
@@ -344,7 +353,7 @@ int doubleendpoint(int k, double* p, double* T, double* x, double* q, double* u,
                 if (rec.count) continue;
                 D = rec.x;
                 if (!(lp > 0) || !(lT > 0)) return 1;
-                if (n > maxit * (K + 1)) return 2;
+                if (n > maxit * (K + 1) || testsig()) return 2;
                 if (slopes)
                     for (int i = 0; i < nvar; i++) *var[i] = last[i] + (D - Dlast) * sl[i];
                 double b = bumpdist(k, &lp, &lT, &lx, &lu, &lv, &lq);
@@ -800,13 +809,13 @@ int azsaddlepoint(double* p, double* T, double* x) {
     };
     ParSecant ps;
     for (int c = 0;; c++) {
-        if (c > 4 * maxit) return 1;
+        if (c > 4 * maxit || testsig()) return 1;
         double cc = 2 * std::sqrt(eps), w = cc * (9 / (K * K) + 2), b = 0;
         bracket br[3] = {{L - w, 0, 0}, {L, 0, 0}, {L + w, 0, 0}};
         for (int n = 0;; n++) {
             for (auto& rec : br) {
                 if (rec.count) continue;
-                if (n > maxit * (std::abs(minpar) + 1)) return 1;
+                if (n > maxit * (std::abs(minpar) + 1) || testsig()) return 1;
                 if (!atp(rec.x)) return 2;
                 b = azeq2(lT, lx);
                 if (!std::isfinite(b)) return 2;

@@ -15,6 +15,7 @@
 #include "gen/filemenu.h"
 #include "gen/func.h"
 #include "gen/ground.h"
+#include "gen/rfile.h"
 #include "gen/wfile.h"
 #include "qor/qor.h"
 #include "qor/qorsys.h"
@@ -26,11 +27,12 @@ bool justpopped = false;  // the last history step went back: the next push is s
 
 char imgname[64] = "img";  // the image file last opened by imgopen, for reports
 int imgerr = 0;            // errno of its failed open, 0 when it opened
+const char* imgwhy = "";   // and the reason of that failure
 
 // The report of an image that is not open: the reason of the failed open when it is known.
 void notopen() {
     if (imgerr)
-        MYERROR(1, "qorimg", "open img %s: %s", imgname, strerror(imgerr));
+        MYERROR(1, "qorimg", "open img %s: %s", imgname, imgwhy);
     else
         MYERROR(1, "qorimg", "open img");
 }
@@ -47,8 +49,10 @@ bool exists(const char* name) {
 FILE* imgopen(const char* name, const char* mode) {
     snprintf(imgname, sizeof imgname, "%s", name);
     errno = 0;
-    img = fopen(name, mode);
+    // Read back, an image must be a regular file: a FIFO or a device would hold the reader.
+    img = mode[0] == 'r' ? ropen(name, mode) : fopen(name, mode);
     imgerr = img ? 0 : errno ? errno : ENOENT;
+    imgwhy = mode[0] == 'r' ? rfailure() : strerror(imgerr);
     return img;
 }
 

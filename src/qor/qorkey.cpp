@@ -188,6 +188,37 @@ void viewerpicture() {
     if (n > 0) prt("%d points drawn into \"%s\"", n, name.c_str());
 }
 
+// Keys 4 and 10 take the state as it stands: it must be one the equation of state can hold,
+// with a composition in [0, 1], a positive temperature and, for key 4 (atp), a volume root at
+// p; key 10 needs a positive volume. false after a report of what is wrong.
+bool pointstate(bool atp) {
+    const char* bad = nullptr;
+    if (!(x >= 0 && x <= 1))
+        bad = "x outside [0,1]";
+    else if (!(T > 0) || !std::isfinite(T))
+        bad = "T not positive";
+    else if (atp && !std::isfinite(p))
+        bad = "p not a number";
+    else if (!atp && !(vs[0] > 0 && std::isfinite(vs[0])))
+        bad = "V not positive";
+    if (bad) {
+        prt("%s: x=%g T=%g p=%g V=%g", bad, x, T / crit.T, p / crit.p, vs[0] / crit.V);
+        return false;
+    }
+    if (atp) {
+        double g[5], v[5];
+        int n = allG(g, v, p, T, x);
+        bool any = false;
+        for (int i = 0; i < n; i++)
+            any = any || (v[i] > 0 && std::isfinite(v[i]) && std::isfinite(g[i]));
+        if (!any) {
+            prt("no volume root at p=%g T=%g x=%g", p / crit.p, T / crit.T, x);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Key 33: the critical point of a pure species becomes the reference of the reduced units.
 int key33() {
     if (x != 0 && x != 1) {
@@ -389,7 +420,7 @@ int SwitchKey() {
         p = P(vs[0], T, x);
         return 0;
     case 33: return key33();
-    case 4: return 0;  // the current state counts as a computed point
+    case 4: return pointstate(true) ? 0 : -1;  // the current state counts as a computed point
     case 5: return phaseequilibrium(p, T, &x, &y) ? -1 : 0;
     case 6:
         setIaz(p, T, x, 1, vs);
@@ -402,7 +433,12 @@ int SwitchKey() {
         return Solve89(0, &p, &T, &x, &y) ? -1 : 0;
     case 9: return Solve89(1, &p, &T, &x, &y) ? -1 : 0;
     case 10: {
+        if (!pointstate(false)) return -1;
         double P1 = Pd(vs[0], T, x), P0 = P(vs[0], T, x);
+        if (!std::isfinite(P0)) {
+            prt("no pressure at V=%g T=%g x=%g", vs[0] / crit.V, T / crit.T, x);
+            return -1;
+        }
         prt("P=%-.12g  -dA/dV=%-.12g  rel.err=%g", P0, P1, (P1 - P0) / P0);
         p = P0;
         return 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gen/ground.h"
+#include "gen/rfile.h"
 #include "qor/qor.h"
 #include "qor/qorglob.h"
 #include "qor/qorpt.h"
@@ -16,15 +17,23 @@
 FILE* resf = nullptr;
 int rescomment = 0;
 
-static int resKO = 0;        // a data line lacked fields the reader needs
-static std::string tokline;  // the current line, cut into tokens in place
-static size_t tokpos = 0;    // where nexttok goes on
+static int resKO = 0;         // a data line lacked fields the reader needs
+static int readerr = 0;       // errno of a failed read of the res-file, -1 too long, 0 none
+static bool stopped = false;  // an interrupt ended the reading
+static long bytesread = 0;    // since the file was opened or rewound
+static const long resbytesmax = 1L << 30;  // what one pass reads at most
+static std::string tokline;                // the current line, cut into tokens in place
+static size_t tokpos = 0;                  // where nexttok goes on
 static const char* separ = " \t\r";
 // The model parameter named by each parameter column of the first column header, and, for
 // each column of the header now in force, the column of the first header that names the same
 // parameter (-1: none). Targets are given for the first header's columns.
 static double* firstparm[4];
 static int colmap[4];
+// The parameters named by the header now in force, and whether the parameter columns go to
+// them (key -33: each header restores its own parameters) instead of the targets.
+static double* curparm[4];
+static bool ownparms = false;
 
 const char* nexttok() {
     size_t n = tokline.size();
@@ -38,7 +47,8 @@ const char* nexttok() {
 
 namespace {
 
-// The next line into tokline, whatever its length: false at the end of the file. A line
+// The next line into tokline, whatever its length: false at the end of the file, after a
+// read error (readerr), past resbytesmax, or when an interrupt stops the reading. A line
 // longer than RESLINEMAX is read to its end and marked by *overlong; no line is split in two.
 // A zero byte ends the line's text.
 bool nextline(bool* overlong) {
@@ -46,10 +56,34 @@ bool nextline(bool* overlong) {
     tokline.clear();
     tokpos = 0;
     *overlong = false;
+    if (readerr || stopped) return false;
+    if (testsig()) {
+        stopped = true;
+        return false;
+    }
     bool any = false;
-    while (fgets(buf, sizeof buf, resf)) {
+    for (;;) {
+        errno = 0;
+        if (!fgets(buf, sizeof buf, resf)) {
+            if (ferror(resf)) {
+                if (errno == EINTR) {
+                    clearerr(resf);
+                    if (!testsig()) continue;
+                    stopped = true;
+                    return false;
+                }
+                readerr = errno ? errno : EIO;
+                return false;
+            }
+            break;
+        }
         any = true;
         size_t n = strlen(buf);
+        bytesread += (long)n;
+        if (bytesread > resbytesmax) {
+            readerr = -1;
+            return false;
+        }
         bool end = n > 0 && buf[n - 1] == '\n';
         if (end) n--;
         if (tokline.size() + n <= RESLINEMAX)
@@ -97,38 +131,91 @@ bool number(const char* t, double* v) {
     return end != t && !*end && std::isfinite(*v);
 }
 
-// One data line already in tokline into the targets. -2: the line lacks fields it needs.
-int dataline(int* k, double* targets[RESTARGETS]) {
+// One data line as parsed, before anything of it is stored: a line is taken whole or not at
+// all.
+struct Record {
+    int k = 0;
+    double v[7] = {};     // T, p, x and the four parameter columns
+    long nx = 0;          // further compositions in the line
+    double comp[3] = {};  // the first three of them
+    int nrho = 0;         // densities read (at most 5)
+    double rho[5] = {};
+};
+
+// The data line in tokline into r; false when it lacks fields it needs.
+bool parse(Record* r) {
     long l;
-    if (!integer(nexttok(), &l)) return -2;
-    *k = (int)l;
-    for (int i = 0; i < 7; i++) {
+    if (!integer(nexttok(), &l)) return false;
+    r->k = (int)l;
+    for (double& v : r->v)
+        if (!number(nexttok(), &v)) return false;
+    if (!integer(nexttok(), &r->nx) || r->nx < 0) return false;
+    // The line's length bounds this loop: a count beyond its tokens runs out of them.
+    for (long i = 0; i < r->nx; i++) {
         double v;
-        if (!number(nexttok(), &v)) return -2;
-        double* t = nullptr;
-        if (i < 3)
-            t = targets[i];
-        else if (colmap[i - 3] >= 0)
-            t = targets[3 + colmap[i - 3]];
-        if (t) *t = v;
-    }
-    long nx;
-    if (!integer(nexttok(), &nx) || nx < 0) return -2;
-    for (long i = 0; i < nx; i++) {
-        double v;
-        if (!number(nexttok(), &v)) return -2;
-        if (i < 3 && targets[7 + i]) *targets[7 + i] = v;
+        if (!number(nexttok(), &v)) return false;
+        if (i < 3) r->comp[i] = v;
     }
     // From here on the line is complete: the densities are optional.
     long nrho;
-    if (!integer(nexttok(), &nrho)) return (int)nx;
+    if (!integer(nexttok(), &nrho)) return true;
     for (long i = 0; i < nrho && i < 5; i++) {
-        double rho;
-        if (!number(nexttok(), &rho)) break;
-        if (rho > 0) vs[i] = crit.V / rho;
+        if (!number(nexttok(), &r->rho[i])) break;
+        r->nrho = (int)i + 1;
     }
-    return (int)nx;
+    return true;
 }
+
+// A whole line into the targets and the volumes.
+void commit(const Record& r, int* k, double* targets[RESTARGETS]) {
+    *k = r.k;
+    for (int i = 0; i < 7; i++) {
+        double* t = nullptr;
+        if (i < 3)
+            t = targets[i];
+        else if (ownparms)
+            t = curparm[i - 3];
+        else if (colmap[i - 3] >= 0)
+            t = targets[3 + colmap[i - 3]];
+        if (t) *t = r.v[i];
+    }
+    for (long i = 0; i < r.nx && i < 3; i++)
+        if (targets[7 + i]) *targets[7 + i] = r.comp[i];
+    for (int i = 0; i < r.nrho; i++)
+        if (r.rho[i] > 0) vs[i] = crit.V / r.rho[i];
+}
+
+// The report of a read that failed or was stopped; false when there is none.
+bool readfailure() {
+    if (stopped) {
+        MYERROR(0, "qorread", "%s: reading interrupted", resfile);
+        return true;
+    }
+    if (readerr == -1) {
+        MYERROR(1, "qorread", "%s: longer than %ld bytes", resfile, resbytesmax);
+        return true;
+    }
+    if (readerr) {
+        MYERROR(1, "qorread", "read %s: %s", resfile, strerror(readerr));
+        return true;
+    }
+    return false;
+}
+
+// What a read of the res-file can change, kept to be put back when the read fails.
+struct Saved {
+    static constexpr int codes[11] = {1, 2, 3, 11, 12, 21, 22, 23, 31, 32, 33};
+    double T, p, x, y, z, w, vs[5], parm[11];
+    Saved() : T(::T), p(::p), x(::x), y(::y), z(::z), w(::w) {
+        for (int i = 0; i < 5; i++) vs[i] = ::vs[i];
+        for (int i = 0; i < 11; i++) parm[i] = *tosolve(codes[i]);
+    }
+    void restore() const {
+        ::T = T, ::p = p, ::x = x, ::y = y, ::z = z, ::w = w;
+        for (int i = 0; i < 5; i++) ::vs[i] = vs[i];
+        for (int i = 0; i < 11; i++) *tosolve(codes[i]) = parm[i];
+    }
+};
 
 }  // namespace
 
@@ -139,18 +226,28 @@ void endreadres() {
 
 void rewindres() {
     if (resf) rewind(resf);
-    for (int j = 0; j < 4; j++) colmap[j] = j;
+    readerr = 0;
+    stopped = false;
+    bytesread = 0;
+    for (int j = 0; j < 4; j++) colmap[j] = j, curparm[j] = firstparm[j];
 }
 
 int beginreadres(double* targets[RESTARGETS]) {
     endreadres();
-    resf = resfile ? fopen(resfile, "rt") : nullptr;
+    resf = resfile ? ropen(resfile, "rt") : nullptr;
     if (!resf) {
-        MYERROR(1, "qorread", "no res-file");
+        if (!resfile || rerrno() == ENOENT)
+            MYERROR(1, "qorread", "no res-file");
+        else
+            MYERROR(1, "qorread", "res-file %s: %s", resfile, rfailure());
         return 1;
     }
     double* fixed[RESTARGETS] = {&T, &p, &x, nullptr, nullptr, nullptr, nullptr, &y, &z, &w};
     for (int i = 0; i < RESTARGETS; i++) targets[i] = fixed[i];
+    for (double*& a : firstparm) a = nullptr;
+    readerr = 0;
+    stopped = false;
+    bytesread = 0;
     bool overlong;
     while (nextline(&overlong)) {
         if (iscomment(tokline.c_str()) != 'k') continue;
@@ -159,9 +256,14 @@ int beginreadres(double* targets[RESTARGETS]) {
             for (int j = 0; j < 4; j++) targets[3 + j] = firstparm[j];
         break;
     }
+    if (readerr || stopped) {
+        // Closed before the report: an error that ends the run must not leave it open.
+        endreadres();
+        readfailure();
+        return 1;
+    }
     rewindres();
     if (!targets[3] && !targets[4] && !targets[5] && !targets[6]) {
-        // Closed before the report: an error that ends the run must not leave it open.
         endreadres();
         rescomment = 1;
         resKO = 0;
@@ -188,6 +290,7 @@ int readresline(int* k, double* targets[RESTARGETS]) {
             double* parm[4];
             if (c == 'k' && headerparms(std::string(tokline), parm))
                 for (int j = 0; j < 4; j++) {
+                    curparm[j] = parm[j];
                     colmap[j] = -1;
                     for (int i = 0; i < 4 && parm[j]; i++)
                         if (firstparm[i] == parm[j]) colmap[j] = i;
@@ -195,8 +298,11 @@ int readresline(int* k, double* targets[RESTARGETS]) {
             continue;
         }
         tokpos = 0;
-        int nx = dataline(k, targets);
-        if (nx >= 0) return nx;
+        Record r;
+        if (parse(&r)) {
+            commit(r, k, targets);
+            return (int)r.nx;
+        }
         resKO = 1;
     }
     return -1;
@@ -208,10 +314,20 @@ void readres(int flag) {
     if (beginreadres(targets)) return;
     if (!flag)
         for (int j = 3; j < 7; j++) targets[j] = nullptr;
+    Saved saved;
+    ownparms = flag != 0;
     int k = 0, lines = 0;
     while (readresline(&k, targets) >= 0) lines++;
+    ownparms = false;
     key = oldkey;
+    bool failed = readerr || stopped;
     endreadres();
+    if (failed) {
+        // Nothing half-read: the state is that from before the file.
+        saved.restore();
+        readfailure();
+        return;
+    }
     if (resKO) MYERROR(0, "qorread", "%s format problems", resfile);
     // Without a data line nothing was read: the state is left in its units.
     if (lines) {

@@ -14,6 +14,7 @@
 #include "gen/alloc.h"
 #include "gen/draw.h"
 #include "gen/drawplus.h"
+#include "gen/rfile.h"
 #include "qor/qor.h"
 
 int ansi = 3;
@@ -85,10 +86,12 @@ static void onsignal(int signum) {
     if (batchmode) {
         // The first interrupt stops iterations at once; a second one, whenever it comes, ends
         // the run at the next safe point (the loop clears sig before every computation, so
-        // counting from there would let a quick second one be lost). A first SIGTERM stops
-        // nothing: the point in work is finished and written, then the run ends.
+        // counting from there would let a quick second one be lost). A SIGTERM stops the
+        // iterations too: the point in work is dropped and the run ends at the next safe
+        // point, however long the computation would have gone on.
         if (signum == SIGTERM && !sigterm && !sigonce) {
             sigterm = 1;
+            sig = 1;
         } else if (sigonce || sigterm) {
             if (signum == SIGTERM) sigterm = 1;  // the run ends as terminated
             sigend = 1;
@@ -136,12 +139,8 @@ void asksig(int signum) {
             if (sigterm) endterm();
             closeexit(0);
         }
-        if (signum == SIGTERM && sigterm) {
-            if (!inpoint) endterm();  // waiting for input (a pipe): no point to finish
-            prt("TERMINATING after this point");
-            color(7);
-            return;
-        }
+        // Every safe point is one where no res-file line is half written.
+        if (signum == SIGTERM && sigterm) endterm();
         prt("INTERRUPTED");
         fputs("INTERRUPTED, type ^C again to kill\n", stderr);
         color(7);
@@ -238,25 +237,32 @@ const char* setpath(const char* argv0, const char* envname) {
 // put it beside the program (../share/qor) or under the configured prefix.
 static std::string looked;  // the directories the last search went through, for its report
 
+// Only a regular file will do: one of another kind by that name is reported and passed over.
 static FILE* openquiet(const char* ext) {
     snprintf(fileext, (size_t)(userfile + sizeof userfile - fileext), "%s", ext);
+    auto open = [](const char* name) {
+        FILE* f = ropen(name);
+        if (!f && rerrno() != ENOENT)
+            MYERROR(0, "qorsys", "file \"%s\" passed over: %s", name, rfailure());
+        return f;
+    };
     looked = "the current directory";
-    FILE* f = fopen(userfile, "rb");
+    FILE* f = open(userfile);
     if (f) return f;
     const char* dir = pathtoqor ? pathtoqor : "";
     char name[1024];
     snprintf(name, sizeof name, "%s/%s", dir, userfile);
     looked += std::string(", ") + (*dir ? dir : "/") + (getenv("QOR") ? " (QOR)" : "");
-    if ((f = fopen(name, "rb"))) return f;
+    if ((f = open(name))) return f;
     if (*dir) {
         snprintf(name, sizeof name, "%s/../share/qor/%s", dir, userfile);
         looked += std::string(", ") + dir + "/../share/qor";
-        if ((f = fopen(name, "rb"))) return f;
+        if ((f = open(name))) return f;
     }
 #ifdef QOR_DATADIR
     snprintf(name, sizeof name, "%s/%s", QOR_DATADIR, userfile);
     looked += std::string(", ") + QOR_DATADIR;
-    f = fopen(name, "rb");
+    f = open(name);
 #endif
     return f;
 }
@@ -271,15 +277,19 @@ FILE* openext(const char* ext) {
 
 FILE* opendatafile(const char* ext) { return openquiet(ext); }
 
-// Reads a whole line of any length into s; false at the end of the file.
+// Reads a line into s, of which the first HelpLineMax characters are kept; false at the end
+// of the file or at a read error.
+const size_t HelpLineMax = 4096;
 static bool getline(FILE* f, std::string& s) {
     s.clear();
     int c;
+    bool any = false;
     while ((c = readchar(f)) != EOF) {
-        s += (char)c;
+        any = true;
+        if (s.size() < HelpLineMax) s += (char)c;
         if (c == '\n') break;
     }
-    return !s.empty();
+    return any;
 }
 
 void checkhlp(const char* argv0) {

@@ -21,7 +21,7 @@ constexpr int JumpInterrupt = 31313;  // line of the interrupt menu's "jump to g
 double machprec();
 void ansicolor(int n);  // the console colour through ANSI escapes (installed as colorhook)
 void installsig();      // the interrupt handler for SIGINT (and SIGTERM in batch mode)
-// Set by SIGTERM in batch mode: the run ends after the current point (the main loop's check).
+// Set by SIGTERM in batch mode: the run ends at the next safe point, the point in work dropped.
 extern volatile std::sig_atomic_t sigterm;
 extern int inpoint;           // nonzero from the dispatch of a computation to its res-file line
 [[noreturn]] void endterm();  // ends a run that SIGTERM asked to end: status 128 + SIGTERM

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Data entry at a terminal (a pseudo-terminal): the cursor-up key recalls the last line, the
 # lines are kept in ~/.qor_history for the next run, and a question asked after a data entry
-# (write request -10) reads the answer typed on the next line.
+# (write request -10) reads the answer typed on the next line; a history that is not a regular
+# file is passed over.
 # Arguments: the program, the source tree, the build tree.
 set -u
 command -v python3 >/dev/null || { echo "python3 not found: terminal tests skipped"; exit 77; }
@@ -93,5 +94,19 @@ t.send("c\n")
 t.read(r"key=99  res=0")
 t.send(UP + "\n")
 check("the history of the last run is recalled", exited0(t.status()), t.text[-1500:])
+
+# A FIFO in place of ~/.qor_history (nobody writes to it): the run does not wait on it, says
+# so, and goes on without a history.
+hist = os.path.join(os.environ["HOME"], ".qor_history")
+os.remove(hist)
+os.mkfifo(hist)
+t = Term()
+ok = t.read(r"history file \S+ not used: a FIFO")
+t.send("c\n")
+t.read(r"\(c\)ontinue")
+t.send("c\n")
+t.read(r"key=99  res=0")
+t.send("key=-99;\n")
+check("a FIFO as the history is passed over", ok and exited0(t.status()), t.text[-1500:])
 sys.exit(1 if failures else 0)
 PY

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Interrupts and endless input in batch runs: a second SIGINT ends a long plot-file loop,
-# SIGTERM ends a traced line after the current point with every res-file line whole, and an
-# endless data file ends with the report.
+# SIGTERM ends a traced line with every res-file line whole, signals stop a long global key,
+# and an endless data file ends with the report.
 # Arguments: the program, the source tree.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/start.bash"
@@ -56,7 +56,7 @@ found "first SIGINT reported" "INTERRUPTED" sys.prt
 tail -c 1 gnu | od -c | grep -q '\\n'
 check "the plot file ends with a whole line" 0 $?
 
-# A line traced without end, one res-file line per point: SIGTERM ends it after the current
+# A line traced without end, one res-file line per point: SIGTERM ends it within the current
 # point with status 128 + 15, and every line of the res-file is whole.
 printf 'key=2 line=-1 pred=0 q=0.9999 res=1;\nkey=-99;\n' >sys.get
 rm -f sys.res
@@ -77,6 +77,30 @@ PY
 check "res-file lines whole after SIGTERM" 0 $?
 python3 "$src/tests/e2e/checkres.py" sys.res 3 >check.log
 check "res-file points right after SIGTERM" 0 $?
+
+# Key 64 from the default state with an iteration budget of a million steps: it runs on for
+# minutes unless a signal stops it. SIGINT is answered ("INTERRUPTED") and ends the key with
+# its failure; SIGTERM ends the run with 143 and writes no point.
+printf 'c\nkey=-1;\ndefault\nkey=-99;\n' | "$qor" -s0 -a0 >/dev/null 2>&1
+for s in INT TERM; do
+  cp default.img long.img
+  printf 'maxit=1000000 res=1 key=64;\nkey=-99;\n' >long.get
+  rm -f long.res
+  "$qor" -s-1 long 2>err.log &
+  pid=$!
+  sleep 2
+  kill -$s $pid
+  finish $pid
+  if [ $s = INT ]; then
+    check "SIGINT into a long key 64" 255 "$status"
+    found "SIGINT into a long key 64 reported" "INTERRUPTED" long.prt
+  else
+    check "SIGTERM into a long key 64" 143 "$status"
+    found "SIGTERM into a long key 64 reported" "TERMINATED" long.prt
+    n=$(grep -c '^ *[0-9]' long.res 2>/dev/null)
+    check "SIGTERM into a long key 64: no point" 0 "${n:-0}"
+  fi
+done
 
 # SIGTERM while the run waits for input on a pipe: no point to finish, the run ends at once.
 rm -f sys.get && mkfifo sys.get

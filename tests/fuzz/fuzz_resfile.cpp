@@ -54,6 +54,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const Ended&) {}
         if (resf) abort();  // every way out closes the file
     }
+    // Line by line: a line is taken whole or not at all. Before each call the state is set to
+    // a mark; a call that finds no whole line leaves every value marked, and one that does
+    // leaves the compositions its line does not hold.
+    const double mark = -12345.678;
+    double* t[RESTARGETS];
+    bool open = false;
+    try {
+        open = beginreadres(t) == 0;
+    } catch (const Ended&) {}
+    for (int n = 0; open && n < 100000; n++) {
+        T = p = x = y = z = w = mark;
+        for (double& v : vs) v = mark;
+        int k = 0, nx;
+        try {
+            nx = readresline(&k, t);
+        } catch (const Ended&) {
+            break;
+        }
+        double* comps[3] = {&y, &z, &w};
+        if (nx < 0) {
+            if (T != mark || p != mark || x != mark) abort();
+            for (double* c : comps)
+                if (*c != mark) abort();
+            for (double v : vs)
+                if (v != mark) abort();
+            break;
+        }
+        for (int i = nx; i < 3; i++)
+            if (*comps[i] != mark) abort();
+    }
+    endreadres();
     for (int d = 0; d < 4; d++) {
         diagram = d;
         double before[5];

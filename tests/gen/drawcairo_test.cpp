@@ -2,7 +2,11 @@
 // SVG, the page of a PDF, and files that are replaced only by complete ones.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <cstdio>
 #include <cstring>
@@ -225,6 +229,36 @@ TEST_F(PictureFile, ReplacedOnlyWhenComplete) {
     ASSERT_EQ(endfile(), 0);
     EXPECT_NE(text(name).find("<line"), std::string::npos);
     EXPECT_EQ(files(), 1u);
+}
+
+// A disk that fills while the picture is written (a file size limit stands in for it): the old
+// picture stays, and the report gives the system's reason, in every format.
+TEST_F(PictureFile, FullDiskKeepsTheOldPicture) {
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*was)(int) = signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    size_t n = 0;
+    for (const char* name : {"full.png", "full.svg", "full.pdf"}) {
+        SCOPED_TRACE(name);
+        std::string file = path(name);
+        FILE* f = fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs("old", f);
+        fclose(f);
+        ASSERT_EQ(startfile(file.c_str(), 800, 600), 0) << filedrawerror;
+        // Noise that does not compress, so that the file must grow past the limit.
+        for (int i = 0; i < 20000; i++) putpixel((i * 7919) % 800, (i * 104729) % 600, i % 16);
+        struct rlimit small = saved;
+        small.rlim_cur = 512;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        int r = endfile();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(r, -1);
+        EXPECT_NE(strstr(filedrawerror, strerror(EFBIG)), nullptr) << filedrawerror;
+        EXPECT_EQ(text(file), "old");
+        EXPECT_EQ(files(), ++n);  // the old pictures, no temporary file
+    }
+    signal(SIGXFSZ, was);
 }
 
 // The key after "@" that asks for a picture file, and its name: $PRTSCR, else by the format;

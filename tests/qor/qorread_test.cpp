@@ -1,5 +1,6 @@
 // The res-file read back: round trips through the writer, and the reports for files that do
 // not fit.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -154,40 +155,54 @@ TEST_F(ReadRes, RoundTripThroughTheWriter) {
     }
 }
 
-// Files that do not fit get the reports of the reader and nothing else; the state keeps what
-// the good lines (and the fields before a break) gave.
+// Files that do not fit get the reports of the reader and nothing else. A line is taken whole
+// or not at all: the state keeps what the last whole line gave.
 TEST_F(ReadRes, BadFiles) {
     std::string longline = " 2 " + std::string(5000, '7') + "\n";
     struct Case {
         std::string name, text;
         const char* report;  // "" none
         int status;          // -1: the call returned
-        double T, aX;        // the state afterwards (T=9, aX=7 before)
+        double T, p, x, aX;  // the state afterwards (T=p=x=9, aX=7 before)
     } cases[] = {
-        {"missing", "", "no res-file", 1, 9, 7},
-        {"no header", good, "bad info line `#k---T---...'", 1, 9, 7},
+        {"missing", "", "no res-file", 1, 9, 9, 9, 7},
+        {"no header", good, "bad info line `#k---T---...'", 1, 9, 9, 9, 7},
         {"unknown names",
          "#k------T----------p----------x--------foo--------bar--------baz----/-nx-\n" + good,
-         "bad info line `#k---T---...'", 1, 9, 7},
+         "bad info line `#k---T---...'", 1, 9, 9, 9, 7},
         {"names of no parameter",
          "#k------T----------p----------x---------?---------?---------?----/-nx-\n" + good,
-         "bad info line `#k---T---...'", 1, 9, 7},
-        {"header without -T-", "#k---Temp---p\n" + good, "bad info line `#k---T---...'", 1, 9, 7},
-        {"short line", hdr + good + " 2  0.6 0.2\n", "run.res format problems", -1, 0.6, 0.8},
+         "bad info line `#k---T---...'", 1, 9, 9, 9, 7},
+        {"header without -T-", "#k---Temp---p\n" + good, "bad info line `#k---T---...'", 1, 9, 9, 9,
+         7},
+        {"short line", hdr + good + " 2  0.6 0.2\n", "run.res format problems", -1, 0.5, 0.1, 0.3,
+         0.8},
+        {"last line cut after p", hdr + good + " 2 0.6 0.05", "run.res format problems", -1, 0.5,
+         0.1, 0.3, 0.8},
+        {"cut within the compositions", hdr + good + " 2 0.6 0.2 0.4 0.9 2.5 1.3 0 2 0.5\n",
+         "run.res format problems", -1, 0.5, 0.1, 0.3, 0.8},
+        {"a count of 2e9 compositions",
+         hdr + good + " 2 0.6 0.2 0.4 0.9 2.5 1.3 0 2000000000 0.5\n", "run.res format problems",
+         -1, 0.5, 0.1, 0.3, 0.8},
         {"non-numeric", hdr + good + " 2 0.6 abc 0.3 0.9 2.5 1.3 0 0 1 0.6\n",
-         "run.res format problems", -1, 0.6, 0.8},
+         "run.res format problems", -1, 0.5, 0.1, 0.3, 0.8},
         {"not a number", hdr + good + " 2 nan 0.2 0.3 0.9 2.5 1.3 0 0 1 0.6\n",
-         "run.res format problems", -1, 0.5, 0.8},
+         "run.res format problems", -1, 0.5, 0.1, 0.3, 0.8},
+        {"infinite p", hdr + good + " 2 0.6 inf 0.5 0.9 2.5 1.3 0 0 1 0.6\n",
+         "run.res format problems", -1, 0.5, 0.1, 0.3, 0.8},
         {"negative count", hdr + good + " 2 0.6 0.2 0.3 0.9 2.5 1.3 0 -1 1 0.6\n",
-         "run.res format problems", -1, 0.6, 0.9},
-        {"over-long line", hdr + good + longline, "run.res format problems", -1, 0.5, 0.8},
-        {"densities cut short", hdr + " 2  0.5 0.1 0.3 0.8 2.5 1.3 0 0 3 0.6\n", "", -1, 0.5, 0.8},
+         "run.res format problems", -1, 0.5, 0.1, 0.3, 0.8},
+        {"over-long line", hdr + good + longline, "run.res format problems", -1, 0.5, 0.1, 0.3,
+         0.8},
+        {"densities cut short", hdr + " 2  0.5 0.1 0.3 0.8 2.5 1.3 0 0 3 0.6\n", "", -1, 0.5, 0.1,
+         0.3, 0.8},
         {"blank lines and a second header block",
-         hdr + good + "\n" + hdr + " 2  0.7 0.1 0.3 0.85 2.5 1.3 0 0 1 0.6\n", "", -1, 0.7, 0.85},
+         hdr + good + "\n" + hdr + " 2  0.7 0.1 0.3 0.85 2.5 1.3 0 0 1 0.6\n", "", -1, 0.7, 0.1,
+         0.3, 0.85},
         {"a later header with other columns",
          hdr + good + "#k------T----------p----------x---------a2--------aX---------s2----/-nx-\n" +
              " 2  0.7 0.1 0.3 2.5 0.86 1.3 0 0 1 0.6\n",
-         "", -1, 0.7, 0.86},
+         "", -1, 0.7, 0.1, 0.3, 0.86},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,7 +210,7 @@ TEST_F(ReadRes, BadFiles) {
             remove(resfile);
         else
             file(c.text);
-        T = 9, aX = 7;
+        T = p = x = 9, aX = 7;
         Outcome o = read(1);
         if (*c.report)
             EXPECT_NE(o.text.find(c.report), std::string::npos) << o.text;
@@ -207,11 +222,96 @@ TEST_F(ReadRes, BadFiles) {
         EXPECT_LE(marks, 2u) << o.text;
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(T, c.T);
+        EXPECT_EQ(p, c.p);
+        EXPECT_EQ(x, c.x);
         EXPECT_EQ(aX, c.aX);
     }
     // After a file with a problem, a clean one reports nothing.
     file(hdr + good);
     EXPECT_EQ(read(1).text, "");
+}
+
+// Where a regular file is expected, a directory, a FIFO (which has no writer) and a device
+// are refused by name before anything is read, and the state stays as it was.
+TEST_F(ReadRes, NotARegularFile) {
+    std::string fifo = dir + "/fifo", sub = dir + "/sub";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    struct Case {
+        std::string name;
+        const char* why;
+    } cases[] = {{sub, "a directory"}, {fifo, "a FIFO"}, {"/dev/zero", "a device"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        free(resfile);
+        resfile = strdup(c.name.c_str());
+        T = p = x = 9;
+        Outcome o = read(0);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.text.find("res-file " + c.name + ": " + c.why), std::string::npos) << o.text;
+        EXPECT_EQ(T, 9);
+        EXPECT_EQ(p, 9);
+        EXPECT_EQ(x, 9);
+        EXPECT_EQ(resf, nullptr);
+    }
+}
+
+// An interrupt stops the reading: the state is that from before the file, with a report.
+TEST_F(ReadRes, InterruptedReading) {
+    file(hdr + good + " 2  0.7 0.2 0.4 0.9 2.5 1.3 0 0 1 0.6\n");
+    T = p = x = 9, aX = 7;
+    sig = 1;
+    Outcome o = read(1);
+    sig = 0;
+    EXPECT_NE(o.text.find("run.res: reading interrupted"), std::string::npos) << o.text;
+    EXPECT_EQ(o.status, -1);
+    EXPECT_EQ(T, 9);
+    EXPECT_EQ(p, 9);
+    EXPECT_EQ(x, 9);
+    EXPECT_EQ(aX, 7);
+    EXPECT_EQ(resf, nullptr);
+}
+
+// Key -33 restores the parameters that each column header names from the lines under it, also
+// those that the first header does not name; key -3 restores none of them.
+TEST_F(ReadRes, EachHeaderItsParameters) {
+    file(hdr + good + "#k------T----------p----------x---------a1--------s1---------/-----/-nx-\n" +
+         " 2  0.7 0.2 0.4 1.1 0.9 0 0 0 1 0.6\n");
+    for (int flag : {1, 0}) {
+        SCOPED_TRACE(flag);
+        a1 = s1 = aX = a2 = s2 = 7;
+        Outcome o = read(flag);
+        EXPECT_EQ(o.text, "");
+        EXPECT_EQ(T, 0.7);
+        EXPECT_EQ(a1, flag ? 1.1 : 7);
+        EXPECT_EQ(s1, flag ? 0.9 : 7);
+        EXPECT_EQ(aX, flag ? 0.8 : 7);  // from the line under the first header
+        EXPECT_EQ(a2, flag ? 2.5 : 7);
+        EXPECT_EQ(s2, flag ? 1.3 : 7);
+    }
+}
+
+// In reduced units only whole lines are converted back: a file whose only data line is short
+// leaves T and p as they were; one with a whole line before it gives that line's T and p.
+TEST_F(ReadRes, ReducedUnitsOfWholeLinesOnly) {
+    red = 1;
+    crit = ref = {2, 3, 4};
+    struct Case {
+        std::string text;
+        double T, p;
+    } cases[] = {
+        {hdr + " 2 1.2 1.5\n", 1.25, 0.5},
+        {hdr + good + " 2 1.2 1.5\n", 2 * 0.5, 3 * 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        file(c.text);
+        T = 1.25, p = 0.5;
+        Outcome o = read(0);
+        EXPECT_NE(o.text.find("format problems"), std::string::npos);
+        EXPECT_DOUBLE_EQ(T, c.T);
+        EXPECT_DOUBLE_EQ(p, c.p);
+    }
 }
 
 // Ten thousand lines read without a report, to the state of the last; a file without data
