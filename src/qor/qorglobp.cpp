@@ -492,7 +492,8 @@ int quadrupleendpoint(int k, double* p, double* T, double* x, double* y, double*
     // The secant has moved the parameter once more since the last end point: the point
     // stored is the one at the parameter stored.
     if (int r = solveat()) return r;
-    if (sortg > 0 && k && (XisX(lz, lx, 4) || XisX(lz, ly, 2))) return 4;
+    if ((k || sortg <= 0) && (samephase(lz, I.z, lx, I.x, 4) || samephase(lz, I.z, ly, I.y, 2)))
+        return 4;
     *p = lp, *T = lT, *x = lx, *y = ly, *z = lz;
     return 0;
 }
@@ -712,7 +713,8 @@ int quintuplepoint(double* T, double* p, double* x, double* y, double* z, double
         if (r < 0) return 1;
         if (r == 0) break;
     }
-    if (sortg > 0 && (XisX(la, lx, 2) || XisX(la, ly, 2) || XisX(la, lz, 2) || XisX(la, lw, 2)))
+    if (samephase(la, I.xx, lx, I.x, 2) || samephase(la, I.xx, ly, I.y, 2) ||
+        samephase(la, I.xx, lz, I.z, 2) || samephase(la, I.xx, lw, I.w, 2))
         return 4;
     *T = lT, *p = lp, *x = lx, *y = ly, *z = lz, *w = lw, *aux = la;
     return 0;
