@@ -60,3 +60,12 @@ image vdw_azquadruple $'a2=1.02 aX=0.6 body1=1 body2=1 order=-1 eps=1e-10 sort=1
 # and the gas on its tangent (key 39, aX solved: 0.6126138705; x = 0.6428049974, gas 0.5143373041,
 # L1 0.2251306592, T = 0.4160802282, p = 0.07216817320), 0.5% off. Three lines of data entry.
 image vdw_critquadruple $'a2=1.02 s2=1 body1=1 body2=1 order=-1 eps=1e-10 sort=0 I.x=0 I.y=1 I.z=0\ndiagram=3 forT=0 solve=3 trace=2 aX=0.6156769 x=0.6460190 y=0.5169090\nz=0.2262563 T=0.4181606 p=0.07252901'
+# The quadruple point of the symmetric mixture persists when s2 moves off 1: s2 = 1.003 (T =
+# 0.4140334854, p = 0.07560861739, x = 0.2516620808, 0.4610710556, 0.4956502321 (the gas),
+# 0.7886023542), 0.1% below it. Three lines of data entry.
+image vdw_quadruple_s2 $'a2=1 aX=0.6 s2=1.003 body1=1 body2=1 order=-1 eps=1e-10 sort=0 diagram=2\nforT=0 I.x=0 I.y=0 I.z=1 I.w=0 x=0.2514104 y=0.4606100 z=0.4951546 w=0.7878138\nT=0.4136195 p=0.07553301'
+# The quadruple point of vdw_quadruple followed to lower aX ends where the middle liquid and the
+# gas merge into a critical phase, the liquids L1 and L2 on its tangent (key 39, aX solved:
+# 0.5333583363; x = 0.5198941810, 0.1244695838, 0.8565137753, T = 0.4382678134, p =
+# 0.1046999419), 0.1% off. Three lines of data entry.
+image vdw_lvquadruple $'a2=1.02 s2=1 body1=1 body2=1 order=-1 eps=1e-10 sort=0 I.x=0 I.y=0 I.z=0\ndiagram=3 forT=0 solve=3 trace=2 aX=0.5338917 x=0.5204141 y=0.1245941\nz=0.8573703 T=0.4387061 p=0.1048046'

@@ -176,34 +176,45 @@ double bumpdist(int k, double* p, double* T, double* x, double* u, double* v, do
     return k < 2 ? solve89(k, p, T, x, q) : solveqp(p, T, x, u, v, q);
 }
 
-int key14(double* p, double* T, double* x) {
-    if (minkey <= 3) {
-        double v[4] = {std::pow(*p, 1 / pexp), *T, *x, *addrtosolve};
-        prtc('\n');
-        header("       p           T           x           PARM   sqrt(sum deriv^2)");
-        ffmin = 9e9;
-        int r = Minimize(minkey, 4, v, ff14, 40 * maxit, eps, std::pow(prec, 0.15),
-                         std::pow((double)minpar, 3));
-        color(13);
-        prt("Minimize ret code=%d", r);
-        color(15);
-        double lp = std::pow(v[0], pexp);
-        setconst();  // the samples left the derived constants of their last parameter value
-        if (!(v[2] > 0 && v[2] < 1)) {
-            prt("x out of range");
-            return 1;
-        }
-        if (!(v[1] > minT) || !(lp > 0)) {
-            prt("p or T out of range");
-            return 1;
-        }
-        *p = lp, *T = v[1], *x = v[2];
-        *addrtosolve = v[3];
-        setconst();
-        return 0;
+namespace {
+
+// The tricritical point by minimizing the sum of the squared scaled derivatives (Minimize
+// with method mk); on success p, T, x and the parameter hold its result.
+int minimize14(int mk, double* p, double* T, double* x) {
+    double v[4] = {std::pow(*p, 1 / pexp), *T, *x, *addrtosolve};
+    prtc('\n');
+    header("       p           T           x           PARM   sqrt(sum deriv^2)");
+    ffmin = 9e9;
+    int r = Minimize(mk, 4, v, ff14, 40 * maxit, eps, std::pow(prec, 0.15),
+                     std::pow((double)minpar, 3));
+    color(13);
+    prt("Minimize ret code=%d", r);
+    color(15);
+    double lp = std::pow(v[0], pexp);
+    setconst();  // the samples left the derived constants of their last parameter value
+    if (!(v[2] > 0 && v[2] < 1)) {
+        prt("x out of range");
+        return 1;
     }
-    // Nested secants: the parameter makes d5G/dx5 vanish on the critical point at fixed x,
-    // and x moves until d4G/dx4 vanishes too.
+    if (!(v[1] > minT) || !(lp > 0)) {
+        prt("p or T out of range");
+        return 1;
+    }
+    *p = lp, *T = v[1], *x = v[2];
+    *addrtosolve = v[3];
+    setconst();
+    return 0;
+}
+
+// The critical point at the fixed composition x_d, from p and T.
+int critatx(double* p, double* T) {
+    return Solve2(eqd2Gdx2pT, eqd3Gdx3pT, p, 0, 9e9, eps * *p, T, minT, 9e9, eps * *T, s2maxit,
+                  solve2);
+}
+
+// Nested secants: the parameter makes d5G/dx5 vanish on the critical point at fixed x, and x
+// moves until d4G/dx4 vanishes too.
+int nested14(double* p, double* T, double* x) {
     double lp = *p, lT = *T, lx = *x;
     double a = std::pow(eps * lx * (1 - lx), 0.7), s0 = a * deps;
     lx += s0;
@@ -213,9 +224,7 @@ int key14(double* p, double* T, double* x) {
         ParSecant ps;
         for (;;) {
             x_d = lx;
-            if (Solve2(eqd2Gdx2pT, eqd3Gdx3pT, &lp, 0, 9e9, eps * lp, &lT, minT, 9e9, eps * lT,
-                       s2maxit, solve2))
-                return 1;
+            if (critatx(&lp, &lT)) return 1;
             int r = ps.step(d5Gdx5(lp, lT, lx));
             if (r < 0) return 1;
             if (r == 0) break;
@@ -243,6 +252,44 @@ int key14(double* p, double* T, double* x) {
     }
     *p = lp, *T = lT, *x = lx;
     return 0;
+}
+
+}  // namespace
+
+int key14(double* p, double* T, double* x) {
+    if (minkey <= 3) {
+        // The minimum of a sum of squares of stencil derivatives is flat, and a minimizer may
+        // stop early in it (its tolerance is prec^0.15): the nested secants, started where it
+        // stops, solve the conditions themselves. Where they cannot, the simplex method (the
+        // one that gets closest) starts again from there; where they still cannot, the
+        // minimum stands.
+        for (int mk = minkey;; mk = 0) {
+            if (int r = minimize14(mk, p, T, x)) return r;
+            double lp = *p, lT = *T, lx = *x, par = *addrtosolve;
+            if (sig) return 0;
+            if (nested14(&lp, &lT, &lx) == 0) {
+                *p = lp, *T = lT, *x = lx;
+                return 0;
+            }
+            *addrtosolve = par;
+            setconst();
+            if (mk == 0) return 0;
+        }
+    }
+    // Near a tricritical point the composition is extremal along the critical line, and a
+    // parameter off its value moves that fold: a start beyond it has no critical point at its
+    // own x. The minimization then brings the start close enough for the secants.
+    double tp = *p, tT = *T;
+    x_d = *x;
+    if (critatx(&tp, &tT)) {
+        double par = *addrtosolve;
+        if (minimize14(0, p, T, x)) {
+            *addrtosolve = par;
+            setconst();
+            return 1;
+        }
+    }
+    return nested14(p, T, x);
 }
 
 int key12(double* p, double* T, double* x) {

@@ -38,7 +38,7 @@ along the critical line (a parabola over x -+ 1e-4, 2e-4) zero and at the point.
 Key 17 rows (four phases x, y, z, w, their densities printed in that order), key 38 rows
 (the azeotrope x with its two densities, then y and z) and key 39 rows (the critical phase x,
 then y and z): every phase on one tangent (equal dG/dx, heights above the tangent at x
-relative to T), x critical for key 39 (scaled d2G, d3G), and the tangent plane test: no root
+relative to T), x critical for key 39 (its T and p solved again at x), and the tangent plane test: no root
 at any composition of a grid lies below the tangent (the point is stable).
 Prints the worst residual; exits 1 when it exceeds TOL.
 """
@@ -479,6 +479,24 @@ def onetangent(amix, bmix, p, T, phases):
     return max(res)
 
 
+def critat(amix, bmix, T, V, x):
+    """The critical point at the composition x (the spinodal conditions on A(V, x), which hold
+    for a liquid-liquid and a liquid-gas critical point alike), solved for T and V from near
+    the given ones."""
+    A = helmholtz(amix, bmix)[0]
+
+    def W(t, v, u):
+        return (diff(lambda w: A(w, t, u), v, 2) * diff(lambda w: A(v, t, w), u, 2)
+                - diff(lambda w: diff(lambda y: A(w, t, y), u), v) ** 2)
+
+    def eqs(t, v):
+        Avv = diff(lambda w: A(w, t, x), v, 2)
+        Avx = diff(lambda w: diff(lambda y: A(w, t, y), x), v)
+        return W(t, v, x), diff(lambda h: W(t, v - h * Avx, x + h * Avv), 0)
+
+    return findroot(eqs, (T, V))
+
+
 def tangentplane(amix, bmix, p, T, x0, V0, n=240):
     """The lowest height (/ T) of any volume root above the tangent at the phase (x0, V0) over
     the compositions i/n: a stable point has none below it (the phases themselves lie on
@@ -521,9 +539,10 @@ for i, r in enumerate(rows):
             comps = [x, x] + comps[1:]
         phases = [(c, 1 / d) for c, d in zip(comps, rho)]
         res = onetangent(amix, bmix, p, T, phases)
-        if k == 39:
-            G, _ = gibbs(amix, bmix, p, T)
-            res = max(res, scaledderivs(G, phases[0][1], x, 3))
+        if k == 39:  # x critical: T and p of the critical point at x, solved again
+            Tc, Vc = critat(amix, bmix, T, phases[0][1], x)
+            Pc = helmholtz(amix, bmix)[1](Vc, T, x)
+            res = max(res, abs(Tc / T - 1), abs(Pc / p - 1))
         low = tangentplane(amix, bmix, p, T, x, phases[0][1])
         print("key %d: on the tangent %.2g, lowest root above it %.2g" % (k, res, low))
         res = max(res, -low)

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Points with four phases on one tangent, run end to end in batch mode from the shipped examples
 # and compared with the points solved beforehand by an independent 40-digit solver: a quadruple
-# point (key 17), the quadruple point whose liquid and gas have one composition (key 38, s2
-# solved) and the one where two of its liquids merge into a critical phase (key 39, aX solved).
-# Each point also passes its defining conditions and the tangent plane test at 40 digits
-# (tests/e2e/checkglob.py). A start from which the fourth phase falls onto another one on the
-# same root ends as a failure, not as a point. Arguments: the program, the source tree.
+# point (key 17, in two mixtures), the quadruple point whose liquid and gas have one composition
+# (key 38, s2 solved) and the two where two of its phases merge into a critical one (key 39, aX
+# solved). Each point also passes its defining conditions and the tangent plane test at 40
+# digits (tests/e2e/checkglob.py). A start from which the fourth phase falls onto another one on
+# the same root ends as a failure, not as a point. Arguments: the program, the source tree.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/start.bash"
 need_mpmath
-cp "$src"/examples/vdw_quadruple.* "$src"/examples/vdw_azquadruple.* \
-  "$src"/examples/vdw_critquadruple.* .
+for e in vdw_quadruple vdw_quadruple_s2 vdw_azquadruple vdw_critquadruple vdw_lvquadruple; do
+  cp "$src/examples/$e.img" "$src/examples/$e.get" .
+done
 export QOR=$work
 fail=0
 digits=(-pT:%.15f -pp:%.15f -px:%.15f -p1:aX%.15f -p2:a2%.15f -p3:s2%.15f)
@@ -46,6 +47,10 @@ run() {
 run vdw_quadruple 1
 near vdw_quadruple "0.42002721237135175337 0.077050152720129142242 0.20362823411941060211 0.6 1.02 1
   0.57579029583155582610 0.51446072078158443935 0.73039868207280773124" 1e-8
+# the same with s2 moved off 1 instead of a2
+run vdw_quadruple_s2 1
+near vdw_quadruple_s2 "0.41403348538006600127 0.075608617386259125603 0.25166208077567563593 0.6 1
+  1.003 0.46107105564414205061 0.49565023208368609233 0.78860235424554419628" 1e-8
 run vdw_azquadruple 1
 near vdw_azquadruple "0.41689747660932861755 0.075916384126530177061 0.50722084105475693170 0.6 1.02
   1.0050004389623174773 0.23163423457143412950 0.77318332367028358437" 1e-8
@@ -56,6 +61,11 @@ near vdw_critquadruple "0.41608022823832625152 0.072168173204087677133 0.6428049
 awk '$1 == 39 { if (n++ && !($5 > aX && $6 < a2)) bad = 1; aX = $5; a2 = $6 }
      END { exit bad || !(a2 < 1.003) }' vdw_critquadruple.res ||
   { echo "FAIL: vdw_critquadruple line"; fail=1; }
+
+# the other end of the quadruple point, where its middle liquid and the gas merge
+run vdw_lvquadruple 1
+near vdw_lvquadruple "0.43826781344378797677 0.10469994190121196019 0.51989418102565428603
+  0.53335833634201835764 1.02 1 0.12446958382759269583 0.85651377529519801057" 1e-8
 
 # From 0.5% off, the fourth liquid of the quadruple point falls onto the liquid y (the same
 # root, one composition): its bump is then 0 at every p, which once passed as a point.
