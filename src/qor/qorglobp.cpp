@@ -258,15 +258,15 @@ int nested14(double* p, double* T, double* x) {
 
 int key14(double* p, double* T, double* x) {
     if (minkey <= 3) {
-        // The minimum of a sum of squares of stencil derivatives is flat, and a minimizer may
-        // stop early in it (its tolerance is prec^0.15): the nested secants, started where it
-        // stops, solve the conditions themselves. Where they cannot, the simplex method (the
+        // The minimum of a sum of squares is flat, and a minimizer may stop early in it (its
+        // tolerance is prec^0.15). With exact derivatives the nested secants, started where it
+        // stops, solve the conditions themselves; where they cannot, the simplex method (the
         // one that gets closest) starts again from there; where they still cannot, the
-        // minimum stands.
+        // minimum stands. With stencils the secants get no closer than the minimum.
         for (int mk = minkey;; mk = 0) {
             if (int r = minimize14(mk, p, T, x)) return r;
             double lp = *p, lT = *T, lx = *x, par = *addrtosolve;
-            if (sig) return 0;
+            if (sig || !Exact) return 0;
             if (nested14(&lp, &lT, &lx) == 0) {
                 *p = lp, *T = lT, *x = lx;
                 return 0;

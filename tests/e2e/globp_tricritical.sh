@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Key 14 from a start 1% off a tricritical point, above and below it in every coordinate (p, T,
-# x and the solved a2), with every minkey: the minimizers (-1 to 3) and the nested secants (4).
-# The point must be the one solved by an independent 30-digit solver (scaled derivatives of
-# orders 2 to 5 zero at aX = 0.6, s2 = 1.0208135): within 2e-8 relative in p, T and a2, 1e-10
-# in x. The nested secants judge on stencil derivatives, and near a tricritical point the
-# critical point at fixed x is nearly singular: p is measured within 1.1e-8, T within 1e-9.
-# Arguments: the program, the source tree.
+# Key 14 in exact mode from a start 1% off a tricritical point, above and below it in every
+# coordinate (p, T, x and the solved a2), with every minkey: the minimizers (-1 to 3), whose
+# result the nested secants then solve exactly, and the nested secants (4), which start from a
+# minimization where the start has no critical point at its own x. The point must be the one
+# solved by an independent 30-digit solver (scaled derivatives of orders 2 to 5 zero at aX =
+# 0.6, s2 = 1.0208135): within 2e-8 relative in p, T and a2, 1e-10 in x. Near a tricritical
+# point the critical point at fixed x is nearly singular: p is measured within 1.1e-8, T within
+# 1e-9, a2 within 2e-11. Arguments: the program, the source tree.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/start.bash"
 export QOR=$work
