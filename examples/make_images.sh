@@ -47,3 +47,25 @@ image vdw_dcep $'a2=12.2649 aX=1 s2=1.4 body1=1 body2=1 bump=-1 sort=0 I.x=0 I.y
 # A double azeotropic cusp (key 49) of a mixture with quadratic b, near the point solved by an
 # independent high-precision solver (x = 0.67231, aX = 1.0798824, T = 0.27925, p = 0.0034356).
 image vdw_doubleazcusp 'a2=2.52696767008 s2=1.4652 aX=1.0798 epsX=0.9 body2=2 x=0.66 T=0.2793 p=0.003436 forT=1 diagram=3 solve=3 trace=2'
+# A quadruple point L1 L3 V L2 (key 17) of the symmetric mixture with a2 raised to 1.02, 0.1%
+# from the point solved by an independent high-precision solver (T = 0.4200272124, p =
+# 0.07705015272, x = 0.2036282341, 0.5757902958, 0.5144607208 (the gas), 0.7303986821); the
+# liquids are root 0, the gas root 1 (sort=0). Three lines of data entry.
+image vdw_quadruple $'a2=1.02 aX=0.6 s2=1 body1=1 body2=1 order=-1 eps=1e-10 sort=0 diagram=2 forT=0\nI.x=0 I.y=0 I.z=1 I.w=0 x=0.2038 y=0.5764 z=0.515 w=0.7311\nT=0.4204 p=0.07713'
+# The quadruple point of vdw_quadruple whose liquid L3 and gas have one composition (key 38, s2
+# solved: 1.00500043896 at aX = 0.6; x = 0.5072208411, T = 0.4168974766, p = 0.07591638413),
+# 0.1% off in every coordinate. Three lines of data entry.
+image vdw_azquadruple $'a2=1.02 aX=0.6 body1=1 body2=1 order=-1 eps=1e-10 sort=1 diagram=3 forT=0\nsolve=22 trace=3 s2=1.006005 x=0.5077281 y=0.2318659 z=0.7739565\nT=0.4173144 p=0.07599230'
+# The quadruple point of vdw_quadruple ends where L3 and L2 merge into a critical phase with L1
+# and the gas on its tangent (key 39, aX solved: 0.6126138705; x = 0.6428049974, gas 0.5143373041,
+# L1 0.2251306592, T = 0.4160802282, p = 0.07216817320), 0.5% off. Three lines of data entry.
+image vdw_critquadruple $'a2=1.02 s2=1 body1=1 body2=1 order=-1 eps=1e-10 sort=0 I.x=0 I.y=1 I.z=0\ndiagram=3 forT=0 solve=3 trace=2 aX=0.6156769 x=0.6460190 y=0.5169090\nz=0.2262563 T=0.4181606 p=0.07252901'
+# The quadruple point of the symmetric mixture persists when s2 moves off 1: s2 = 1.003 (T =
+# 0.4140334854, p = 0.07560861739, x = 0.2516620808, 0.4610710556, 0.4956502321 (the gas),
+# 0.7886023542), 0.1% below it. Three lines of data entry.
+image vdw_quadruple_s2 $'a2=1 aX=0.6 s2=1.003 body1=1 body2=1 order=-1 eps=1e-10 sort=0 diagram=2\nforT=0 I.x=0 I.y=0 I.z=1 I.w=0 x=0.2514104 y=0.4606100 z=0.4951546 w=0.7878138\nT=0.4136195 p=0.07553301'
+# The quadruple point of vdw_quadruple followed to lower aX ends where the middle liquid and the
+# gas merge into a critical phase, the liquids L1 and L2 on its tangent (key 39, aX solved:
+# 0.5333583363; x = 0.5198941810, 0.1244695838, 0.8565137753, T = 0.4382678134, p =
+# 0.1046999419), 0.1% off. Three lines of data entry.
+image vdw_lvquadruple $'a2=1.02 s2=1 body1=1 body2=1 order=-1 eps=1e-10 sort=0 I.x=0 I.y=0 I.z=0\ndiagram=3 forT=0 solve=3 trace=2 aX=0.5338917 x=0.5204141 y=0.1245941\nz=0.8573703 T=0.4387061 p=0.1048046'

@@ -23,6 +23,10 @@ int XisX(double a, double b, int c) {
     return std::fabs(a - b) < tol;
 }
 
+int samephase(double a, int ia, double b, int ib, int c) {
+    return (sortg > 0 || ia == ib) && XisX(a, b, c);
+}
+
 // ---- Critical point ------------------------------------------------------------------------
 
 double eqd2Gdx2(double a, double x) {

@@ -12,6 +12,9 @@ extern double* CLglob;
 // ---- Composition scales --------------------------------------------------------------------
 double Xeps(double x);                // x(1 - x) eps: the composition step scale
 int XisX(double a, double b, int c);  // 1 when a and b are one composition (larger c: looser)
+// 1 when phases a (root ia) and b (root ib) are one phase: one composition, and the same root
+// where the user numbers the roots (sortg <= 0) and an index names one root for good
+int samephase(double a, int ia, double b, int ib, int c);
 
 // ---- Equation functions (a, b) -> value; the fixed coordinates come from p_d, T_d, x_d -------
 // Critical point: d2G/dx2 = 0 and d3G/dx3 = 0 for the root I.x.

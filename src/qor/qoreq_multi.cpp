@@ -54,7 +54,9 @@ int triplepoint(double* p, double* T, double* x, double* y, double* z) {
         if (sc.converged(1)) break;
     }
     u = sc.u;
-    if (sortg > 0 && (XisX(xc, yc, 2) || XisX(xc, zc, 2) || XisX(yc, zc, 2))) return 4;
+    if (samephase(xc, I.x, yc, I.y, 2) || samephase(xc, I.x, zc, I.z, 2) ||
+        samephase(yc, I.y, zc, I.z, 2))
+        return 4;
     if (unstableat(xc) || unstableat(yc) || (bump >= 0 && unstableat(zc))) {
         prt("UNSTABLE");
         if (stable > 0) return 5;
@@ -84,7 +86,10 @@ int quadruplepoint(double* p, double* T, double* x, double* y, double* z, double
         if (!sc.step(F)) return 1;
         if (sc.converged(1)) break;
     }
-    if (sortg > 0 && (XisX(wc, xc, 2) || XisX(wc, yc, 2) || XisX(wc, zc, 2))) return 4;
+    // A fourth phase fallen onto one of the three is no quadruple point (its bump is 0 there).
+    if (samephase(wc, I.w, xc, I.x, 2) || samephase(wc, I.w, yc, I.y, 2) ||
+        samephase(wc, I.w, zc, I.z, 2))
+        return 4;
     *p = pc, *T = Tc, *x = xc, *y = yc, *z = zc, *w = wc;
     return 0;
 }

@@ -176,43 +176,45 @@ double bumpdist(int k, double* p, double* T, double* x, double* u, double* v, do
     return k < 2 ? solve89(k, p, T, x, q) : solveqp(p, T, x, u, v, q);
 }
 
-int key14(double* p, double* T, double* x) {
-    if (minkey <= 3) {
-        double v[4] = {std::pow(*p, 1 / pexp), *T, *x, *addrtosolve};
-        prtc('\n');
-        header("       p           T           x           PARM   sqrt(sum deriv^2)");
-        ffmin = 9e9;
-        int r = Minimize(minkey, 4, v, ff14, 40 * maxit, eps, std::pow(prec, 0.15),
-                         std::pow((double)minpar, 3));
-        color(13);
-        prt("Minimize ret code=%d", r);
-        color(15);
-        double lp = std::pow(v[0], pexp);
-        setconst();  // the samples left the derived constants of their last parameter value
-        if (!(v[2] > 0 && v[2] < 1)) {
-            prt("x out of range");
-            return 1;
-        }
-        if (!(v[1] > minT) || !(lp > 0)) {
-            prt("p or T out of range");
-            return 1;
-        }
-        // A minimum is the point only where the derivatives vanish: where the search got
-        // stuck they do not, and storing it would report a point that does not exist. An
-        // interrupted search keeps its point, as the secants of the other keys do.
-        double res14 = std::sqrt(ff14(v));
-        setconst();
-        if (!(res14 <= 100 * eps) && !sig) {
-            prt("key 14: no point found, the smallest sqrt(sum deriv^2) is %g", res14);
-            return 1;
-        }
-        *p = lp, *T = v[1], *x = v[2];
-        *addrtosolve = v[3];
-        setconst();
-        return 0;
+namespace {
+
+// The tricritical point by minimizing the sum of the squared scaled derivatives (Minimize
+// with method mk); on success p, T, x and the parameter hold its result.
+int minimize14(int mk, double* p, double* T, double* x) {
+    double v[4] = {std::pow(*p, 1 / pexp), *T, *x, *addrtosolve};
+    prtc('\n');
+    header("       p           T           x           PARM   sqrt(sum deriv^2)");
+    ffmin = 9e9;
+    int r = Minimize(mk, 4, v, ff14, 40 * maxit, eps, std::pow(prec, 0.15),
+                     std::pow((double)minpar, 3));
+    color(13);
+    prt("Minimize ret code=%d", r);
+    color(15);
+    double lp = std::pow(v[0], pexp);
+    setconst();  // the samples left the derived constants of their last parameter value
+    if (!(v[2] > 0 && v[2] < 1)) {
+        prt("x out of range");
+        return 1;
     }
-    // Nested secants: the parameter makes d5G/dx5 vanish on the critical point at fixed x,
-    // and x moves until d4G/dx4 vanishes too.
+    if (!(v[1] > minT) || !(lp > 0)) {
+        prt("p or T out of range");
+        return 1;
+    }
+    *p = lp, *T = v[1], *x = v[2];
+    *addrtosolve = v[3];
+    setconst();
+    return 0;
+}
+
+// The critical point at the fixed composition x_d, from p and T.
+int critatx(double* p, double* T) {
+    return Solve2(eqd2Gdx2pT, eqd3Gdx3pT, p, 0, 9e9, eps * *p, T, minT, 9e9, eps * *T, s2maxit,
+                  solve2);
+}
+
+// Nested secants: the parameter makes d5G/dx5 vanish on the critical point at fixed x, and x
+// moves until d4G/dx4 vanishes too.
+int nested14(double* p, double* T, double* x) {
     double lp = *p, lT = *T, lx = *x;
     double a = std::pow(eps * lx * (1 - lx), 0.7), s0 = a * deps;
     lx += s0;
@@ -222,9 +224,7 @@ int key14(double* p, double* T, double* x) {
         ParSecant ps;
         for (;;) {
             x_d = lx;
-            if (Solve2(eqd2Gdx2pT, eqd3Gdx3pT, &lp, 0, 9e9, eps * lp, &lT, minT, 9e9, eps * lT,
-                       s2maxit, solve2))
-                return 1;
+            if (critatx(&lp, &lT)) return 1;
             int r = ps.step(d5Gdx5(lp, lT, lx));
             if (r < 0) return 1;
             if (r == 0) break;
@@ -252,6 +252,58 @@ int key14(double* p, double* T, double* x) {
     }
     *p = lp, *T = lT, *x = lx;
     return 0;
+}
+
+}  // namespace
+
+// A minimum is the point only where the derivatives vanish: where the search got stuck they
+// do not, and storing it would report a point that does not exist. An interrupted search keeps
+// its point, as the secants of the other keys do.
+static int check14(const double* p, const double* T, const double* x) {
+    double v[4] = {std::pow(*p, 1 / pexp), *T, *x, *addrtosolve};
+    double res14 = std::sqrt(ff14(v));
+    setconst();
+    if (!(res14 <= 100 * eps) && !sig) {
+        prt("key 14: no point found, the smallest sqrt(sum deriv^2) is %g", res14);
+        return 1;
+    }
+    return 0;
+}
+
+int key14(double* p, double* T, double* x) {
+    if (minkey <= 3) {
+        // The minimum of a sum of squares is flat, and a minimizer may stop early in it (its
+        // tolerance is prec^0.15). With exact derivatives the nested secants, started where it
+        // stops, solve the conditions themselves; where they cannot, the simplex method (the
+        // one that gets closest) starts again from there; where they still cannot, the
+        // minimum stands. With stencils the secants get no closer than the minimum.
+        for (int mk = minkey;; mk = 0) {
+            if (int r = minimize14(mk, p, T, x)) return r;
+            double lp = *p, lT = *T, lx = *x, par = *addrtosolve;
+            if (sig || !Exact) return check14(p, T, x);
+            if (nested14(&lp, &lT, &lx) == 0) {
+                *p = lp, *T = lT, *x = lx;
+                return 0;
+            }
+            *addrtosolve = par;
+            setconst();
+            if (mk == 0) return check14(p, T, x);
+        }
+    }
+    // Near a tricritical point the composition is extremal along the critical line, and a
+    // parameter off its value moves that fold: a start beyond it has no critical point at its
+    // own x. The minimization then brings the start close enough for the secants.
+    double tp = *p, tT = *T;
+    x_d = *x;
+    if (critatx(&tp, &tT)) {
+        double par = *addrtosolve;
+        if (minimize14(0, p, T, x)) {
+            *addrtosolve = par;
+            setconst();
+            return 1;
+        }
+    }
+    return nested14(p, T, x);
 }
 
 int key12(double* p, double* T, double* x) {
@@ -501,7 +553,8 @@ int quadrupleendpoint(int k, double* p, double* T, double* x, double* y, double*
     // The secant has moved the parameter once more since the last end point: the point
     // stored is the one at the parameter stored.
     if (int r = solveat()) return r;
-    if (sortg > 0 && k && (XisX(lz, lx, 4) || XisX(lz, ly, 2))) return 4;
+    if ((k || sortg <= 0) && (samephase(lz, I.z, lx, I.x, 4) || samephase(lz, I.z, ly, I.y, 2)))
+        return 4;
     *p = lp, *T = lT, *x = lx, *y = ly, *z = lz;
     return 0;
 }
@@ -721,7 +774,8 @@ int quintuplepoint(double* T, double* p, double* x, double* y, double* z, double
         if (r < 0) return 1;
         if (r == 0) break;
     }
-    if (sortg > 0 && (XisX(la, lx, 2) || XisX(la, ly, 2) || XisX(la, lz, 2) || XisX(la, lw, 2)))
+    if (samephase(la, I.xx, lx, I.x, 2) || samephase(la, I.xx, ly, I.y, 2) ||
+        samephase(la, I.xx, lz, I.z, 2) || samephase(la, I.xx, lw, I.w, 2))
         return 4;
     *T = lT, *p = lp, *x = lx, *y = ly, *z = lz, *w = lw, *aux = la;
     return 0;

@@ -257,12 +257,17 @@ std::string dataline(double p, double T, int flags) {
     addcol(s, 0, x);
     for (int e = 1; e <= 4; e++) addcol(s, e, colvalue(e));
     const double comp[4] = {x, y, z, w};
+    // Roots ordered by G: the phase is the first root. Roots numbered by the user (sortg <= 0,
+    // by volume): the phase's own index, so that a gas on the tangent is not written with the
+    // density of the liquid at its composition.
+    const int index[4] = {I.x, I.y, I.z, I.w};
     addf(s, " %d", nph - 1);
     for (int i = 1; i < nph; i++) addcol(s, 0, comp[i]);
     addf(s, " %d", az ? nph + 1 : nph);
     for (int i = 0; i < nph; i++) {
         int n = inunit(comp[i]) ? allG(gs, vs, p, T, comp[i]) : 0;
-        addcol(s, 7, n >= 1 ? crit.V / vs[0] : 0);
+        int r = sortg > 0 ? 0 : index[i];
+        addcol(s, 7, n >= 1 && r >= 0 && r < n ? crit.V / vs[r] : 0);
         if (i == 0) {
             nv = n;
             // The second root at x: the coexisting phase of the same composition.

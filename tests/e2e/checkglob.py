@@ -35,6 +35,11 @@ where the critical line through x has dT/dp = 0.
 Key 19 rows whose other phase is a gas of nearly pure species 1: the point solved again as
 a critical point at its x, the gas's height above its tangent, and the minimum of that height
 along the critical line (a parabola over x -+ 1e-4, 2e-4) zero and at the point.
+Key 17 rows (four phases x, y, z, w, their densities printed in that order), key 38 rows
+(the azeotrope x with its two densities, then y and z) and key 39 rows (the critical phase x,
+then y and z): every phase on one tangent (equal dG/dx, heights above the tangent at x
+relative to T), x critical for key 39 (its T and p solved again at x), and the tangent plane test: no root
+at any composition of a grid lies below the tangent (the point is stable).
 Prints the worst residual; exits 1 when it exceeds TOL.
 """
 import sys
@@ -461,6 +466,52 @@ def dcep19(amix, bmix, T, p, x, Vc):
     return max(abs(Tc / T - 1), abs(pc / p - 1), abs(h0), abs(hmin), abs(tmin) * d)
 
 
+def onetangent(amix, bmix, p, T, phases):
+    """Phases (x, V0) of one point: the largest of the differences of their slopes dG/dx from
+    that of the first (scaled by x(1 - x)) and of their heights above its tangent (/ T)."""
+    G, _ = gibbs(amix, bmix, p, T)
+    x0, V0 = phases[0]
+    g0, G0 = diff(lambda u: G(u, V0), x0), G(x0, V0)
+    res = []
+    for x, V in phases[1:]:
+        res.append(abs(diff(lambda u: G(u, V), x) - g0) * x * (1 - x))
+        res.append(abs(G(x, V) - G0 - g0 * (x - x0)) / T)
+    return max(res)
+
+
+def critat(amix, bmix, T, V, x):
+    """The critical point at the composition x (the spinodal conditions on A(V, x), which hold
+    for a liquid-liquid and a liquid-gas critical point alike), solved for T and V from near
+    the given ones."""
+    A = helmholtz(amix, bmix)[0]
+
+    def W(t, v, u):
+        return (diff(lambda w: A(w, t, u), v, 2) * diff(lambda w: A(v, t, w), u, 2)
+                - diff(lambda w: diff(lambda y: A(w, t, y), u), v) ** 2)
+
+    def eqs(t, v):
+        Avv = diff(lambda w: A(w, t, x), v, 2)
+        Avx = diff(lambda w: diff(lambda y: A(w, t, y), x), v)
+        return W(t, v, x), diff(lambda h: W(t, v - h * Avx, x + h * Avv), 0)
+
+    return findroot(eqs, (T, V))
+
+
+def tangentplane(amix, bmix, p, T, x0, V0, n=240):
+    """The lowest height (/ T) of any volume root above the tangent at the phase (x0, V0) over
+    the compositions i/n: a stable point has none below it (the phases themselves lie on
+    the tangent, so the grid gives a small positive number or rounding)."""
+    G, roots = gibbs(amix, bmix, p, T)
+    A = helmholtz(amix, bmix)[0]
+    g0, G0 = diff(lambda u: G(u, V0), x0), G(x0, V0)
+    low = mpf(1)
+    for i in range(1, n):
+        x = mpf(i) / n
+        for V in roots(x):
+            low = min(low, (A(V, T, x) + p * V - G0 - g0 * (x - x0)) / T)
+    return low
+
+
 worst = 0
 checked = 0
 for i, r in enumerate(rows):
@@ -479,6 +530,22 @@ for i, r in enumerate(rows):
         G, roots = gibbs(amix, bmix, p, T)
         V0 = min(roots(x), key=lambda V: G(x, V))
         res = max(scaledderivs(G, V0, x, 5), ontangent(G, roots, x, V0, mpf(r[9])))
+    elif k in (17, 38, 39):
+        # Four (or three, one of them azeotropic or critical) phases on one tangent.
+        nx = int(r[7 + 1])
+        comps = [x] + [mpf(v) for v in r[9:9 + nx]]
+        rho = [mpf(v) for v in r[10 + nx:]]
+        if k == 38:  # the azeotrope's second density is its other phase at x
+            comps = [x, x] + comps[1:]
+        phases = [(c, 1 / d) for c, d in zip(comps, rho)]
+        res = onetangent(amix, bmix, p, T, phases)
+        if k == 39:  # x critical: T and p of the critical point at x, solved again
+            Tc, Vc = critat(amix, bmix, T, phases[0][1], x)
+            Pc = helmholtz(amix, bmix)[1](Vc, T, x)
+            res = max(res, abs(Tc / T - 1), abs(Pc / p - 1))
+        low = tangentplane(amix, bmix, p, T, x, phases[0][1])
+        print("key %d: on the tangent %.2g, lowest root above it %.2g" % (k, res, low))
+        res = max(res, -low)
     elif k == 3 and x in (0, 1):
         a, b = amix(x), bmix(x)
         if body1 == 1:
