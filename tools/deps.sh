@@ -4,7 +4,8 @@
 #   tools/deps.sh check   also what `make check` needs: GoogleTest, python3 with mpmath for
 #                         the reference values; and what some tests use when it is there
 #                         (they are skipped otherwise): Google Benchmark, Xvfb, xdotool and
-#                         the X tools for the window tests, tmux
+#                         the X tools for the window tests, tmux; pybind11, the Python headers,
+#                         NumPy and pytest for the Python module qor and its tests
 # As root the missing packages are installed with apt-get. Otherwise the one apt-get line to
 # run is printed, and the script fails when a package that is not optional is missing.
 # Without dpkg (not Debian) it checks nothing.
@@ -12,7 +13,8 @@ set -euo pipefail
 
 demo=(cmake g++ make pkg-config libx11-dev libcairo2-dev libreadline-dev)
 check=(libgtest-dev python3 python3-mpmath)
-optional=(libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick tmux poppler-utils)
+optional=(libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick tmux poppler-utils
+          python3-pybind11 python3-dev python3-numpy python3-pytest)
 
 case "${1:-check}" in
   demo) want=("${demo[@]}"); optional=() ;;

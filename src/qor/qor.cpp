@@ -71,8 +71,6 @@ static void keepstate() {
     oldgl = {*addrtotrace, *addrtosolve};
 }
 
-static void reportjump(const JumpError& e);
-
 static void setresfile(const char* name) {
     if (resfile) myfree(&resfile);
     int len = (int)strlen(name) + 1;
@@ -509,7 +507,7 @@ static bool offbranch() {
 // ---- The main loop -------------------------------------------------------------------------
 
 // Step A after a long jump: what abandoned the computation; where, for a bug report, after it.
-static void reportjump(const JumpError& e) {
+void reportjump(const JumpError& e) {
     if (graphics_mode) stopgraph(0);
     color(12);
     if (e.line == JumpInterrupt)
@@ -604,7 +602,7 @@ LoopEntry again() {
 }
 
 // Between the absolute units of the computations and the units shown to the user.
-static void scaleunits(bool toshown) {
+void scaleunits(bool toshown) {
     auto conv = [toshown](double& v, double unit) { v = toshown ? v / unit : v * unit; };
     conv(T, crit.T);
     conv(Ttvp, crit.T);

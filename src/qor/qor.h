@@ -101,5 +101,8 @@ enum LoopEntry { AGAIN, GETAGAIN, KEYAGAIN };
 LoopEntry again();     // failure recovery; data entry next, or the explorer's key
 void getagain();       // status display and data entry
 LoopEntry keyagain();  // one computation and its bookkeeping
+struct JumpError;
+void reportjump(const JumpError& e);  // step A: what abandoned the computation; a failure
+void scaleunits(bool toshown);        // T, Ttvp, p and vs to the units shown, or back
 void startup(int argc, char** argv);
 void readoptions(int argc, char** argv);  // the options and names of the command line

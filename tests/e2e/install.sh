@@ -14,5 +14,21 @@ echo "$out" | grep -q "not found" && { echo "FAIL: a data file was not found"; f
 echo "$out" | grep -q "no default file" && { echo "FAIL: qor.def not found"; fail=1; }
 echo "$out" | grep -q "2=critical line" || { echo "FAIL: no key names from the help file"; fail=1; }
 [ -s exit.img ] || { echo "FAIL: no exit image"; fail=1; }
+# The Python package, when it was built: from the prefix alone (no build tree on the path), a
+# new interpreter starts from qor.def and computes; its state is the one
+# the installed program leaves.
+if [ -d "$work/prefix/lib/python3/dist-packages/qor" ]; then
+  py=$(sed -n 's/^Python_EXECUTABLE:[^=]*=//p' "$build/CMakeCache.txt")
+  check='import logging, qor
+logging.basicConfig(level=logging.INFO, format="%(message)s")
+qor.save_image("module.img")
+print(qor.get("a2"), qor.compute(13, x=1)["key"])'
+  pyout=$(cd "$work/run" && env -u QOR PYTHONPATH="$work/prefix/lib/python3/dist-packages" \
+          "${py:-python3}" -c "$check" 2>&1)
+  echo "$pyout" | grep -q "not found\|no default file" && { echo "FAIL: module: $pyout"; fail=1; }
+  echo "$pyout" | tail -1 | grep -qx "2.5 3" || { echo "FAIL: installed module: $pyout"; fail=1; }
+  cmp -s <(head -c 608 exit.img) <(head -c 608 module.img) ||
+    { echo "FAIL: the installed module does not start as the installed program"; fail=1; }
+fi
 [ $fail = 0 ] && echo "ok: installed program finds its files"
 exit $fail

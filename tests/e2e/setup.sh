@@ -48,6 +48,12 @@ configure nobench 0 -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DQOR_TESTS=OFF -D
 grep -q "Google Benchmark not found.*libbenchmark-dev" nobench.log
 check "nobench: the message names libbenchmark-dev" $? nobench.log
 
+configure nopybind11 0 -DCMAKE_DISABLE_FIND_PACKAGE_pybind11=ON -DQOR_TESTS=OFF
+grep -q "pybind11 not found: the Python module qor is not built.*python3-pybind11" nopybind11.log &&
+  [ ! -e nopybind11/src/python ]
+check "nopybind11: configured without the Python module, the message names python3-pybind11" \
+      $? nopybind11.log
+
 # tools/deps.sh as a user without the packages: the one apt-get line, and failure. The
 # packages it checks are the ones README lists.
 mkdir bin
