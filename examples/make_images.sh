@@ -47,3 +47,20 @@ image vdw_dcep $'a2=12.2649 aX=1 s2=1.4 body1=1 body2=1 bump=-1 sort=0 I.x=0 I.y
 # A double azeotropic cusp (key 49) of a mixture with quadratic b, near the point solved by an
 # independent high-precision solver (x = 0.67231, aX = 1.0798824, T = 0.27925, p = 0.0034356).
 image vdw_doubleazcusp 'a2=2.52696767008 s2=1.4652 aX=1.0798 epsX=0.9 body2=2 x=0.66 T=0.2793 p=0.003436 forT=1 diagram=3 solve=3 trace=2'
+# The gallery of README: the picture files as key -55 writes them (the style for print), drawn
+# from the res-files of the examples' own runs.
+export QOR=$here/../data
+gallery() {  # gallery EXAMPLE DIAGRAM PICTURE
+  if [ ! -e "$1.res" ]; then
+    cp "$here/$1.img" "$here/$1.get" .
+    "$qor" -s-1 "$1" >/dev/null 2>&1
+  fi
+  cp "$here/$1.img" "$3.img"
+  printf '! %s\n! a picture of README\ndiagram=%s key=-55;\nkey=-99;\n' "$3" "$2" >"$3.get"
+  PRTSCR="$here/$3.png" "$qor" -s-1 -o"$1.res" "$3" >/dev/null 2>&1
+  echo "$here/$3.png"
+}
+gallery vdw_typeI 2 vdw_typeI_pT_file
+gallery vdw_threephase 2 vdw_threephase_pT_file
+gallery vdw_threephase 0 vdw_threephase_Tx_file
+gallery vdw_critpT 3 vdw_critpT_file
