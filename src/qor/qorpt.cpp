@@ -449,21 +449,11 @@ struct Viewer {
     // A picture for a paper says what its lines are: a box in the upper right corner with a
     // sample of every key the file holds (at most ten), in the colours of the picture.
     void legend(double size) {
-        static const struct {
-            int key;
-            const char* text;
-        } names[] = {
-            {2, "critical line"},    {7, "3-phase line"},         {6, "azeotrope"},
-            {0, "metastable"},       {4, "user-defined"},         {5, "user-defined"},
-            {3, "critical point"},   {8, "azeotropic end-point"}, {9, "critical end-point"},
-            {17, "quadruple point"}, {24, "critical cusp"},       {34, "azeotropic cusp"}};
         std::string rows[10];
         int keys[10], n = 0, width = 0;
         for (int k = 0; k < 100 && n < 10; k++) {
             if (!seen[k]) continue;
-            std::string t = "key=" + std::to_string(k);
-            for (const auto& e : names)
-                if (e.key == k) t = std::string(e.text) + " (" + t + ")";
+            std::string t = legendname(k, false) + " (key=" + std::to_string(k) + ")";
             rows[n] = t;
             keys[n++] = k;
             width = std::max(width, (int)t.size());

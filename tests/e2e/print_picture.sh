@@ -140,6 +140,23 @@ for name, titles, legend in cases:
         check("T-x: each of the %d three-phase points joined by a tie line in its kind's colour (%d)"
               % (seven, len(ties)), len(three) == 1 and len(ties) >= seven and not red, (three, len(red)))
 
+# The SVG's text as librsvg and ImageMagick render it: the title of the vertical axis at the
+# height and size of the PNG's (the faces differ a little in width).
+def title(name):
+    w, h, at = png(name)
+    pts = [(x, y) for x in range(w // 2) for y in range(0, 50) if sum(at(x, y)) < 300]
+    return (min(p[0] for p in pts), max(p[0] for p in pts), min(p[1] for p in pts),
+            max(p[1] for p in pts)) if pts else None
+for tool, cmd in (("rsvg-convert", ["rsvg-convert", "typeI.svg", "-o", "rsvg.png"]),
+                  ("convert", ["convert", "typeI.svg", "-depth", "8", "PNG24:im.png"])):
+    if not shutil.which(tool):
+        continue
+    subprocess.run(cmd, timeout=60)
+    a, b = title("typeI.png"), title(cmd[-1].split(":")[-1])
+    check("%s renders the SVG's text at the size of the PNG's: %s and %s" % (tool, a, b),
+          a and b and abs(a[0] - b[0]) <= 3 and abs(a[2] - b[2]) <= 2 and abs(a[3] - b[3]) <= 2
+          and abs((b[1] - b[0]) - (a[1] - a[0])) <= 0.15 * (a[1] - a[0]))
+
 # With -w the picture is the window's: black paper and the cross.
 w, h, at = png("screen.png")
 check("-w: the window's look (black background)", at(0, 0) == (0, 0, 0) and at(w - 1, h // 2) == (0, 0, 0))
