@@ -453,7 +453,8 @@ void drawintofile(const std::vector<double>& vals, const std::vector<unsigned ch
 // The picture for print, into the open picture file: the curve of every root in its colour,
 // from the computed points and the given number of refinement samples from the phase from,
 // with the axes, their titles and a legend of the roots; neither the panel nor the markers.
-void drawforprint(const std::vector<double>& vals, const std::vector<unsigned char>& nr, Phase from,
+// false when the picture has no room for the plot.
+bool drawforprint(const std::vector<double>& vals, const std::vector<unsigned char>& nr, Phase from,
                   long samples) {
     struct Sample {
         double s, v;
@@ -472,7 +473,7 @@ void drawforprint(const std::vector<double>& vals, const std::vector<unsigned ch
             if (std::isfinite(v[k])) all.push_back({s, v[k], k});
     }
     pic.xgold = now.xgold, rotate = now.rotate;
-    if (all.empty()) return;
+    if (all.empty()) return true;
     double lo = all[0].v, hi = lo;
     int roots = 0;
     for (const Sample& a : all) {
@@ -486,15 +487,23 @@ void drawforprint(const std::vector<double>& vals, const std::vector<unsigned ch
     PrintPlot plot{x0, x1, lo, hi, "x (mole fraction of species 1)", ytitle, {}, dot + 1};
     for (int k = 0; k < roots; k++)
         plot.legend.push_back({rootcolor[k], 239, 0.25 * fs, 0, "root " + std::to_string(k)});
-    if (!printframe(&plot)) return;
-    double size = pointsize;
-    pointsize = dot;
-    for (const Sample& a : all) {
-        setcolor(rootcolor[a.root]);
-        point(a.s, a.v, 239);
+    // The window goes on refining in its own scale after a dump.
+    int view[4] = {wx0, wx1, wy0, wy1};
+    Scaling saved = scaling;
+    bool room = printframe(&plot);
+    if (room) {
+        double size = pointsize;
+        pointsize = dot;
+        for (const Sample& a : all) {
+            setcolor(rootcolor[a.root]);
+            point(a.s, a.v, 239);
+        }
+        pointsize = size;
+        printframeend();
     }
-    pointsize = size;
-    printframeend();
+    lwindow(view[0], view[1], view[2], view[3]);
+    scaling = saved;
+    return room;
 }
 
 // Key "@" and 's', 'f' or 'n' in the window: the picture on the screen, its refinement so far
@@ -507,10 +516,12 @@ void dumpfile(const char* name, const std::vector<double>& vals,
     }
     fprintf(stderr, "dumping %s file \"%s\"\n", fileformat(name), name);
     try {
-        if (fileprint())
-            drawforprint(vals, nr, refinefrom, refined);
-        else
-            drawintofile(vals, nr, pending, pendingvalue, refinefrom, refined);
+        if (fileprint() && !drawforprint(vals, nr, refinefrom, refined)) {
+            abortfile();
+            fprintf(stderr, "no room for a plot in %dx%d\n", x_xsize, x_ysize);
+            return;
+        }
+        if (!fileprint()) drawintofile(vals, nr, pending, pendingvalue, refinefrom, refined);
     } catch (...) {
         abortfile();
         throw;
@@ -535,9 +546,10 @@ void picturefile() {
     // A picture for a paper needs numbers on its axes: style 0 (none) becomes 1.
     int lbl = grstat.lbl;
     if (!grstat.lbl) grstat.lbl = 1;
+    bool room = true;
     try {
         if (fileprint())
-            drawforprint(vals, nr, Phase{pic.xgold, rotate}, 8L * g.width);
+            room = drawforprint(vals, nr, Phase{pic.xgold, rotate}, 8L * g.width);
         else
             drawintofile(vals, nr, false, 0, Phase{pic.xgold, rotate}, 8L * g.width);
     } catch (...) {
@@ -546,6 +558,12 @@ void picturefile() {
         throw;
     }
     grstat.lbl = lbl;
+    if (!room) {
+        abortfile();
+        MYERROR(1, "qor01", "no room for a plot with its text in %dx%d (-g sets the size)", g.width,
+                g.height);
+        return;
+    }
     if (endfile()) {
         MYERROR(1, "qor01", "%s", filedrawerror);
         return;

@@ -681,7 +681,11 @@ struct Viewer {
             }
             fprintf(stderr, "dumping %s file \"%s\"\n", fileformat(name), name);
             if (fileprint()) {
-                printpicture();
+                if (!printpicture()) {
+                    abortfile();
+                    fprintf(stderr, "no room for a plot in %dx%d\n", x_xsize, x_ysize);
+                    return 0;
+                }
             } else {
                 frame(false);
                 for (int ph = 1; ph <= 3; ph++) phase(ph, *size);
@@ -742,8 +746,8 @@ int qorptdraw() {
     if (!view.start() || !view.crossvars()) return 0;
     double size = (2.84 * pointsize + 1 - 1) / 2;
     if (fileprint()) {
-        if (!view.ranges() || !view.printpicture()) return 0;
-        return view.points;
+        if (!view.ranges()) return 0;
+        return view.printpicture() ? view.points : -1;
     }
     if (!view.sweep(true, size)) return 0;
     if (fileactive()) view.legend(size);
@@ -767,7 +771,12 @@ int qorptfile(const char* name, int w, int h) {
         throw;
     }
     grstat.lbl = lbl;
-    if (n <= 0) {
+    if (n < 0) {
+        abortfile();
+        MYERROR(1, "qorpt", "no room for a plot with its text in %dx%d (-g sets the size)", w, h);
+        return -1;
+    }
+    if (n == 0) {
         abortfile();
         MYERROR(1, "qorpt", "nothing to draw from \"%s\": no picture written",
                 resfile ? resfile : "");
