@@ -69,3 +69,20 @@ image vdw_quadruple_s2 $'a2=1 aX=0.6 s2=1.003 body1=1 body2=1 order=-1 eps=1e-10
 # 0.5333583363; x = 0.5198941810, 0.1244695838, 0.8565137753, T = 0.4382678134, p =
 # 0.1046999419), 0.1% off. Three lines of data entry.
 image vdw_lvquadruple $'a2=1.02 s2=1 body1=1 body2=1 order=-1 eps=1e-10 sort=0 I.x=0 I.y=0 I.z=0\ndiagram=3 forT=0 solve=3 trace=2 aX=0.5338917 x=0.5204141 y=0.1245941\nz=0.8573703 T=0.4387061 p=0.1048046'
+# The gallery of README: the picture files as key -55 writes them (the style for print), drawn
+# from the res-files of the examples' own runs.
+export QOR=$here/../data
+gallery() {  # gallery EXAMPLE DIAGRAM PICTURE
+  if [ ! -e "$1.res" ]; then
+    cp "$here/$1.img" "$here/$1.get" .
+    "$qor" -s-1 "$1" >/dev/null 2>&1
+  fi
+  cp "$here/$1.img" "$3.img"
+  printf '! %s\n! a picture of README\ndiagram=%s key=-55;\nkey=-99;\n' "$3" "$2" >"$3.get"
+  PRTSCR="$here/$3.png" "$qor" -s-1 -o"$1.res" "$3" >/dev/null 2>&1
+  echo "$here/$3.png"
+}
+gallery vdw_typeI 2 vdw_typeI_pT_file
+gallery vdw_threephase 2 vdw_threephase_pT_file
+gallery vdw_threephase 0 vdw_threephase_Tx_file
+gallery vdw_critpT 3 vdw_critpT_file

@@ -105,6 +105,23 @@ const char* vectordump(int key);
 int filetext(int x, int y, const char* text);
 int filemarker(double px, double py, double r, int shape, int solid);
 
+// ---- Pictures for print ---------------------------------------------------------------------
+// A picture file is by default drawn for print: white paper, dark text, a palette readable in
+// print and by colour-blind readers, antialiased shapes and text in a proportional face, laid
+// out by the screens themselves (printplot). With filescreen set it is a replica of the window.
+extern int filescreen;        // 1: picture files copy the window's look (the -w option)
+extern double filelinewidth;  // width in pixels of the lines of a picture for print (default 1)
+int fileprint();              // 1 while a picture file for print is open
+// Text of a picture for print: its left end at x, its baseline at y, size in pixels, in
+// x_color; and its width.
+void fileprinttext(double x, double y, const char* text, double size);
+double fileprinttextwidth(const char* text, double size);
+// The following shapes belong to the named part of the picture (an SVG group of that class:
+// "frame", "data", "legend", ...); null ends the part.
+void filegroup(const char* name);
+// Shapes are cut to the rectangle from (x0, y0) to (x1, y1) until fileclip(0, 0, -1, -1).
+void fileclip(double x0, double y0, double x1, double y1);
+
 #include "gen/drawbit.h"
 #include "gen/mouselib.h"
 #include "gen/outtext.h"

@@ -1,7 +1,8 @@
-// drawcairo.cpp: the picture-file backend of the drawing layer. PNG is drawn pixel by pixel
-// on a buffer of colour indices, as the window is, and written by cairo; PDF is drawn by
-// cairo as vector shapes with real text; SVG is written here as plain elements, because
-// cairo's SVG surface turns text into glyph outlines and a paper wants <text>.
+// drawcairo.cpp: the picture-file backend of the drawing layer. A replica of the window in PNG
+// is drawn pixel by pixel on a buffer of colour indices, as the window is, and written by
+// cairo; a PNG for print and every PDF are drawn by cairo as antialiased shapes with real text;
+// SVG is written here as plain elements, because cairo's SVG surface turns text into glyph
+// outlines and a paper wants <text>.
 #include "gen/drawcairo.h"
 
 #include <cairo-pdf.h>
@@ -35,7 +36,20 @@ const unsigned char rgb[16][3] = {{0, 0, 0},    {0, 0, 127},   {0, 127, 0},   {0
                                   {80, 80, 80}, {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
                                   {255, 0, 0},  {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
 
+// The palette of a picture for print: white paper, black text and frame, light grey grid, and
+// for the colours of the lines the palette of Okabe and Ito, which colour-blind readers tell
+// apart (yellow, unreadable on white, becomes blue).
+const unsigned char printrgb[16][3] = {
+    {255, 255, 255}, {0, 54, 107},    {0, 90, 60},   {30, 100, 130},
+    {139, 37, 0},    {122, 59, 105},  {140, 90, 0},  {217, 217, 217},
+    {140, 140, 140}, {86, 180, 233},  {0, 158, 115}, {230, 159, 0},
+    {213, 94, 0},    {204, 121, 167}, {0, 114, 178}, {0, 0, 0}};
+const char* const printface = "DejaVu Sans";
+
 Kind kind = NONE;
+bool print = false;                              // the open picture is one for print
+const unsigned char (*pal)[3] = rgb;             // the palette of the open picture
+bool raster() { return kind == PNG && !print; }  // drawn on the buffer of colour indices
 std::string target, tmpname;
 int W = 0, H = 0;
 int savedw = 0, savedh = 0;
@@ -44,6 +58,9 @@ std::vector<unsigned char> idx;      // PNG: the colour index of every pixel
 std::string svg;                     // SVG: the elements drawn so far
 cairo_surface_t* surface = nullptr;  // PDF
 cairo_t* cr = nullptr;
+bool groupopen = false;  // SVG: a <g> of filegroup is open
+bool clipping = false;   // shapes are cut to cut[0..3]: x0, y0, x1, y1
+double cut[4];
 
 // The file that cairo writes a PNG or PDF into, keeping the system's reason of the first
 // failed write: cairo itself only knows that a write failed.
@@ -98,12 +115,12 @@ void add(const char* format, ...) {
     if (n > 0) svg.append(buf, (size_t)n < sizeof buf ? (size_t)n : sizeof buf - 1);
 }
 
-// The colour as "#rrggbb", made once for each of the 16.
+// The colour as "#rrggbb", made once for each of the 16 of both palettes.
 const char* hexc(int c) {
-    static char text[16][8];
-    if (!text[c][0])
-        snprintf(text[c], sizeof text[c], "#%02x%02x%02x", rgb[c][0], rgb[c][1], rgb[c][2]);
-    return text[c];
+    static char text[2][16][8];
+    char* t = text[print][c];
+    if (!t[0]) snprintf(t, 8, "#%02x%02x%02x", pal[c][0], pal[c][1], pal[c][2]);
+    return t;
 }
 struct Hex {
     const char* s;
@@ -112,7 +129,7 @@ struct Hex {
 Hex hex(int c) { return Hex{hexc(c)}; }
 
 void source(int c) {
-    cairo_set_source_rgb(cr, rgb[c][0] / 255., rgb[c][1] / 255., rgb[c][2] / 255.);
+    cairo_set_source_rgb(cr, pal[c][0] / 255., pal[c][1] / 255., pal[c][2] / 255.);
 }
 
 // ---- PNG: the pixels ---------------------------------------------------------------------
@@ -189,16 +206,70 @@ std::string glyph(unsigned char c) {
     }
 }
 
+// The width of lines: one pixel in a replica of the window.
+double lw() { return print && filelinewidth > 0 ? filelinewidth : 1; }
+
+// The stroke-width attribute of an SVG line that is not one pixel wide.
+std::string svgwidth() {
+    char t[40] = "";
+    if (lw() != 1) snprintf(t, sizeof t, " stroke-width=\"%.3g\"", lw());
+    return t;
+}
+
+std::string xmlescape(const std::string& t) {
+    std::string e;
+    for (char ch : t) {
+        switch (ch) {
+        case '&': e += "&amp;"; break;
+        case '<': e += "&lt;"; break;
+        case '>': e += "&gt;"; break;
+        case '"': e += "&quot;"; break;
+        default: e += ch;
+        }
+    }
+    return e;
+}
+
+std::string utf8(const char* text) {
+    std::string t;
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++) t += glyph(*p);
+    return t;
+}
+
+// The part of the line a[0..3] inside the cut (Liang and Barsky); false when none is.
+bool cutline(double a[4]) {
+    double t0 = 0, t1 = 1, dx = a[2] - a[0], dy = a[3] - a[1];
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a[0] - cut[0], cut[2] - a[0], a[1] - cut[1], cut[3] - a[1]};
+    for (int i = 0; i < 4; i++) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        double r = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1) return false;
+    }
+    a[2] = a[0] + t1 * dx, a[3] = a[1] + t1 * dy;
+    a[0] += t0 * dx, a[1] += t0 * dy;
+    return true;
+}
+
 void vline(int x1, int y1, int x2, int y2, int c) {
-    bool pixel = x1 == x2 && y1 == y2;
+    bool pixel = x1 == x2 && y1 == y2 && !print;
     if (kind == SVG && pixel) {
         add("<rect x=\"%d\" y=\"%d\" width=\"1\" height=\"1\" fill=\"%s\"/>\n", x1, y1,
             hex(c).c_str());
     } else if (kind == SVG) {
+        double a[4] = {x1 + 0.5, y1 + 0.5, x2 + 0.5, y2 + 0.5};
+        if (clipping && !cutline(a)) return;
         // Pixel centres; the square caps cover the end pixels as the window's lines do.
-        add("<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\"%s/>\n", x1 + 0.5, y1 + 0.5,
-            x2 + 0.5, y2 + 0.5, hex(c).c_str(),
-            dashed ? " stroke-dasharray=\"1 3\" stroke-dashoffset=\"2\"" : "");
+        add("<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\"%s%s/>\n", a[0], a[1], a[2],
+            a[3], hex(c).c_str(), dashed ? " stroke-dasharray=\"1 3\" stroke-dashoffset=\"2\"" : "",
+            svgwidth().c_str());
     } else if (pixel) {
         source(c);
         cairo_rectangle(cr, x1, y1, 1, 1);
@@ -206,6 +277,7 @@ void vline(int x1, int y1, int x2, int y2, int c) {
     } else {
         source(c);
         double d[2] = {1, 3};
+        cairo_set_line_width(cr, lw());
         cairo_set_dash(cr, d, dashed ? 2 : 0, 2);
         cairo_move_to(cr, x1 + 0.5, y1 + 0.5);
         cairo_line_to(cr, x2 + 0.5, y2 + 0.5);
@@ -218,12 +290,13 @@ void vbar(int x1, int y1, int x2, int y2, int c, bool filled) {
     if (y2 < y1) std::swap(y1, y2);
     if (kind == SVG) {
         if (filled)
-            add("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", x1, y1,
-                x2 - x1 + 1, y2 - y1 + 1, hex(c).c_str());
+            add("<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\" "
+                "stroke=\"none\"/>\n",
+                x1, y1, x2 - x1 + 1, y2 - y1 + 1, hex(c).c_str());
         else
             add("<rect x=\"%g\" y=\"%g\" width=\"%d\" height=\"%d\" fill=\"none\" "
-                "stroke=\"%s\"/>\n",
-                x1 + 0.5, y1 + 0.5, x2 - x1, y2 - y1, hex(c).c_str());
+                "stroke=\"%s\"%s/>\n",
+                x1 + 0.5, y1 + 0.5, x2 - x1, y2 - y1, hex(c).c_str(), svgwidth().c_str());
         return;
     }
     source(c);
@@ -232,6 +305,7 @@ void vbar(int x1, int y1, int x2, int y2, int c, bool filled) {
         cairo_fill(cr);
     } else {
         cairo_set_dash(cr, nullptr, 0, 0);
+        cairo_set_line_width(cr, lw());
         cairo_rectangle(cr, x1 + 0.5, y1 + 0.5, x2 - x1, y2 - y1);
         cairo_stroke(cr);
     }
@@ -262,13 +336,13 @@ void vshape(int shape, double cx, double cy, double r, int c) {
     }
     if (kind == SVG) {
         if (!n) {
-            add("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"%s\"/>\n", cx, cy, r,
-                hex(c).c_str());
+            add("<circle cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\" fill=\"%s\" stroke=\"none\"/>\n", cx,
+                cy, r, hex(c).c_str());
             return;
         }
         add("<polygon points=\"");
         for (int i = 0; i < n; i++) add("%s%.2f,%.2f", i ? " " : "", pts[i][0], pts[i][1]);
-        add("\" fill=\"%s\"/>\n", hex(c).c_str());
+        add("\" fill=\"%s\" stroke=\"none\"/>\n", hex(c).c_str());
         return;
     }
     source(c);
@@ -284,12 +358,13 @@ void vshape(int shape, double cx, double cy, double r, int c) {
 
 void vstroke(double x1, double y1, double x2, double y2, int c) {
     if (kind == SVG) {
-        add("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\"/>\n", x1, y1, x2,
-            y2, hex(c).c_str());
+        add("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\"%s/>\n", x1, y1, x2,
+            y2, hex(c).c_str(), svgwidth().c_str());
         return;
     }
     source(c);
     cairo_set_dash(cr, nullptr, 0, 0);
+    cairo_set_line_width(cr, lw());
     cairo_move_to(cr, x1, y1);
     cairo_line_to(cr, x2, y2);
     cairo_stroke(cr);
@@ -333,6 +408,8 @@ void reset() {
     idx.shrink_to_fit();
     svg.clear();
     svg.shrink_to_fit();
+    groupopen = false;
+    clipping = false;
     if (kind != NONE) {
         x_xsize = savedw;
         x_ysize = savedh;
@@ -385,21 +462,27 @@ int startfile(const char* name, int w, int h) {
     if (!maketemp()) return -1;
     W = w, H = h;
     kind = f[1] == 'n' ? PNG : f[0] == 's' ? SVG : PDF;
-    if (kind == PNG) idx.assign((size_t)W * H, 0);
+    print = !filescreen;
+    pal = print ? printrgb : rgb;
+    if (raster()) idx.assign((size_t)W * H, 0);
     if (kind == SVG) {
         svg.clear();
         add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
             "width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n"
-            "<g shape-rendering=\"crispEdges\" stroke-width=\"1\" stroke-linecap=\"square\">\n",
-            W, H, W, H);
-        add("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", W, H,
-            hex(0).c_str());
+            "<g shape-rendering=\"%s\" stroke-width=\"1\" stroke-linecap=\"%s\">\n",
+            W, H, W, H, print ? "geometricPrecision" : "crispEdges", print ? "round" : "square");
+        add("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"%s\" stroke=\"none\"/>\n", W,
+            H, hex(0).c_str());
     }
-    if (kind == PDF) {
-        if (sinkopen(tmpname.c_str()))
+    if (kind == PDF || (kind == PNG && print)) {
+        if (kind == PNG) {
+            sink.err = 0;
+            surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
+        } else if (sinkopen(tmpname.c_str())) {
             surface = cairo_pdf_surface_create_for_stream(sinkwrite, &sink, W, H);
-        else
+        } else {
             surface = cairo_pdf_surface_create_for_stream(nullptr, nullptr, W, H);
+        }
         cr = cairo_create(surface);
         if (sink.err || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
             int e = sinkclose();
@@ -411,7 +494,8 @@ int startfile(const char* name, int w, int h) {
             return -1;
         }
         cairo_set_line_width(cr, 1);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+        cairo_set_line_cap(cr, print ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_SQUARE);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         source(0);
         cairo_paint(cr);
     }
@@ -433,9 +517,22 @@ int endfile() {
         return -1;
     }
     bool ok = true;
-    if (kind == PNG) {
+    if (raster()) {
         ok = writepng(tmpname.c_str());
+    } else if (kind == PNG) {
+        cairo_destroy(cr);
+        cr = nullptr;
+        cairo_status_t st = CAIRO_STATUS_WRITE_ERROR;
+        if (sinkopen(tmpname.c_str()))
+            st = cairo_surface_write_to_png_stream(surface, sinkwrite, &sink);
+        int e = sinkclose();
+        if (e || st != CAIRO_STATUS_SUCCESS) {
+            ok = false;
+            fail("cannot write \"%s\": %s", target.c_str(),
+                 e ? strerror(e) : cairo_status_to_string(st));
+        }
     } else if (kind == SVG) {
+        if (groupopen) svg += "</g>\n";
         svg += "</g>\n</svg>\n";
         FILE* f = fopen(tmpname.c_str(), "wb");
         ok = f && fwrite(svg.data(), 1, svg.size(), f) == svg.size();
@@ -466,14 +563,16 @@ int endfile() {
 // ---- The primitives of the drawing layer while a file is open -----------------------------
 
 void fileclear() {
-    if (kind == PNG) std::fill(idx.begin(), idx.end(), 0);
+    if (raster()) std::fill(idx.begin(), idx.end(), 0);
     if (kind == SVG) {
         size_t body = svg.find("<rect x=\"0\" y=\"0\"");
         if (body != std::string::npos) svg.resize(body);
-        add("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", W, H,
-            hex(0).c_str());
+        groupopen = clipping = false;
+        add("<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"%s\" stroke=\"none\"/>\n", W,
+            H, hex(0).c_str());
     }
-    if (kind == PDF) {
+    if (cr) {
+        cairo_reset_clip(cr);
         source(0);
         cairo_paint(cr);
     }
@@ -483,7 +582,7 @@ void filelinestyle(int style) { dashed = style != 0; }
 
 void fileline(int x1, int y1, int x2, int y2, int c) {
     if (colour(c) < 0) return;
-    if (kind == PNG)
+    if (raster())
         rasterline(x1, y1, x2, y2, c);
     else
         vline(x1, y1, x2, y2, c);
@@ -491,7 +590,7 @@ void fileline(int x1, int y1, int x2, int y2, int c) {
 
 void filebar(int x1, int y1, int x2, int y2, int c) {
     if (colour(c) < 0) return;
-    if (kind != PNG) {
+    if (!raster()) {
         vbar(x1, y1, x2, y2, c, true);
         return;
     }
@@ -504,7 +603,7 @@ void filebar(int x1, int y1, int x2, int y2, int c) {
 
 void filerectangle(int x1, int y1, int x2, int y2, int c) {
     if (colour(c) < 0) return;
-    if (kind != PNG) {
+    if (!raster()) {
         vbar(x1, y1, x2, y2, c, false);
         return;
     }
@@ -521,14 +620,14 @@ void filerectangle(int x1, int y1, int x2, int y2, int c) {
 
 void filepixel(int x, int y, int c) {
     if (colour(c) < 0) return;
-    if (kind == PNG)
+    if (raster())
         setpix(x, y, c);
     else if (x >= 0 && y >= 0 && x < W && y < H)
         vline(x, y, x, y, c);
 }
 
 int filetext(int x, int y, const char* text) {
-    if (kind != SVG && kind != PDF) return 0;
+    if (kind == NONE || raster()) return 0;
     int c = colour(x_color);
     if (c < 0) return 1;
     int s = textsize > 0 ? textsize : 1;
@@ -536,19 +635,9 @@ int filetext(int x, int y, const char* text) {
     // The same box as the bitmap font: 8 s pixels a character, capitals on rows 0..6.
     x -= xjust * (4 * n - 1) * s;
     y -= (6 - 3 * yjust) * s;
-    std::string t;
-    for (const unsigned char* p = (const unsigned char*)text; *p; p++) t += glyph(*p);
+    std::string t = utf8(text);
     if (kind == SVG) {
-        std::string e;
-        for (char ch : t) {
-            switch (ch) {
-            case '&': e += "&amp;"; break;
-            case '<': e += "&lt;"; break;
-            case '>': e += "&gt;"; break;
-            case '"': e += "&quot;"; break;
-            default: e += ch;
-            }
-        }
+        std::string e = xmlescape(t);
         // A monospace face advances 0.6 em, 6.6 pixels at this size: stretched to the 8 of the
         // bitmap font about the start of the text, so that a text stays in its box also where
         // a renderer ignores textLength (librsvg does) and a box drawn over a character hides it.
@@ -576,10 +665,12 @@ int filetext(int x, int y, const char* text) {
 }
 
 int filemarker(double px, double py, double r, int shape, int solid) {
-    if (kind != SVG && kind != PDF) return 0;
+    if (kind == NONE || raster()) return 0;
     int c = colour(x_color);
     if (c < 0) return 1;
     double cx = px + 0.5, cy = py + 0.5;
+    if (kind == SVG && clipping && !(cx >= cut[0] && cx <= cut[2] && cy >= cut[1] && cy <= cut[3]))
+        return 1;
     if (shape == 'x' || shape == '*' || shape == '+') {
         if (shape != '+') {
             vstroke(cx - r, cy - r, cx + r, cy + r, c);
@@ -594,4 +685,64 @@ int filemarker(double px, double py, double r, int shape, int solid) {
     double r2 = 0.75 * r - 1;
     if (!solid && r2 > 0 && colour(insidecolor) >= 0) vshape(shape, cx, cy, r2, insidecolor);
     return 1;
+}
+
+// ---- Pictures for print ----------------------------------------------------------------------
+
+int filescreen = 0;
+double filelinewidth = 1;
+
+int fileprint() { return kind != NONE && print; }
+
+double fileprinttextwidth(const char* text, double size) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* c = cairo_create(s);
+    cairo_select_font_face(c, printface, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(c, size);
+    cairo_text_extents_t ext;
+    cairo_text_extents(c, utf8(text).c_str(), &ext);
+    cairo_destroy(c);
+    cairo_surface_destroy(s);
+    return ext.x_advance;
+}
+
+void fileprinttext(double x, double y, const char* text, double size) {
+    int c = colour(x_color);
+    if (kind == NONE || raster() || c < 0 || !*text) return;
+    std::string t = utf8(text);
+    if (kind == SVG) {
+        // The width that cairo measured is given as the text's length: renderers whose face
+        // differs a little (librsvg, ImageMagick, browsers) fit the text into the same box.
+        add("<text x=\"%.2f\" y=\"%.2f\" font-family=\"%s, Verdana, Arial, sans-serif\" "
+            "font-size=\"%.2f\" textLength=\"%.2f\" lengthAdjust=\"spacingAndGlyphs\" "
+            "xml:space=\"preserve\" fill=\"%s\">",
+            x, y, printface, size, fileprinttextwidth(text, size), hex(c).c_str());
+        svg += xmlescape(t);
+        svg += "</text>\n";
+        return;
+    }
+    cairo_select_font_face(cr, printface, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    source(c);
+    cairo_move_to(cr, x, y);
+    cairo_show_text(cr, t.c_str());
+}
+
+void filegroup(const char* name) {
+    if (kind != SVG) return;
+    if (groupopen) svg += "</g>\n";
+    groupopen = name != nullptr;
+    if (name) add("<g class=\"%s\">\n", name);
+}
+
+// SVG cuts its lines and leaves out the markers outside itself, rather than with a clip path,
+// which not every renderer honours (ImageMagick's own drops the whole group).
+void fileclip(double x0, double y0, double x1, double y1) {
+    clipping = x1 >= x0 && y1 >= y0;
+    cut[0] = x0, cut[1] = y0, cut[2] = x1, cut[3] = y1;
+    if (!cr) return;
+    cairo_reset_clip(cr);
+    if (!clipping) return;
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
 }

@@ -113,6 +113,8 @@ static void usage(FILE* f) {
           "  -sN           scroll-back buffer of N KiB (default 100); N<0: batch mode, -1\n"
           "                rewrites NAME.prt, -2 appends to it\n"
           "  -tN           idle seconds after which the graphics window waits for events\n"
+          "  -w            picture files as the window shows them (its colours, the cross,\n"
+          "                the explorer's panel) instead of the style for print\n"
           "\n"
           "environment:\n"
           "  QOR       the directory of the help file qor.k99 and the default data qor.def\n"
@@ -183,6 +185,7 @@ void readoptions(int argc, char** argv) {
         case 'r': reverse = N; break;
         case 's': iscr = N; break;
         case 't': Imworking(N); break;
+        case 'w': filescreen = 1; break;
         default: MYERROR(1, "qor", "unknown option %s (qor --help lists the options)", a); break;
         }
     }

@@ -3,6 +3,7 @@
 // panel launches the next computation, and the picture is refined between key presses.
 #include "qor/qor01.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "gen/drawplus.h"
 #include "gen/dumpscr.h"
 #include "gen/ground.h"
+#include "gen/printplot.h"
 #include "qor/qor.h"
 #include "qor/qorap.h"
 #include "qor/qorfunc.h"
@@ -398,27 +400,31 @@ void drawscreen(const std::vector<double>& vals, const std::vector<unsigned char
     refined = 0;
 }
 
-// One more sample of the background refinement, every root in its colour.
-void refineone() {
-    refined++;
+// The next sample of the background refinement: its composition and the values of its roots
+// (their number; 0 when there are none).
+int nextsample(double* at, double v[5]) {
     pic.xgold += 0.6180339887498948;
     if (pic.xgold >= 1) pic.xgold -= 1;
     double c = std::cos(M_PI * pic.xgold);
-    double s = x0 + (x1 - x0) * c * c;
-    double v[5];
-    int m = 0;
+    double s = *at = x0 + (x1 - x0) * c * c;
     if (key == 1 && order == 0) {
         double d = hderiv * s * (1 - s);
-        if (!(d > 0)) return;
+        if (!(d > 0)) return 0;
         double Gp[5], Gm[5], V[5];
         int mp = allG(Gp, V, *P01, *T01, s + d), mm = allG(Gm, V, *P01, *T01, s - d);
-        if (mp != mm) return;
-        m = mp;
-        for (int k = 0; k < m; k++) v[k] = (Gp[k] - Gm[k]) / (2 * d);
-    } else {
-        if (key == 1 && !(s > 0 && s < 1)) return;
-        m = curvepoint(s, v);
+        if (mp != mm) return 0;
+        for (int k = 0; k < mp; k++) v[k] = (Gp[k] - Gm[k]) / (2 * d);
+        return mp;
     }
+    if (key == 1 && !(s > 0 && s < 1)) return 0;
+    return curvepoint(s, v);
+}
+
+// One more sample of the background refinement, every root in its colour.
+void refineone() {
+    refined++;
+    double s, v[5];
+    int m = nextsample(&s, v);
     if (m <= 0) return;
     rotate = (rotate + 1) % 5;
     setwritemode(0);
@@ -444,6 +450,62 @@ void drawintofile(const std::vector<double>& vals, const std::vector<unsigned ch
     refinefrom = start, refined = done;
 }
 
+// The picture for print, into the open picture file: the curve of every root in its colour,
+// from the computed points and the given number of refinement samples from the phase from,
+// with the axes, their titles and a legend of the roots; neither the panel nor the markers.
+// false when the picture has no room for the plot.
+bool drawforprint(const std::vector<double>& vals, const std::vector<unsigned char>& nr, Phase from,
+                  long samples) {
+    struct Sample {
+        double s, v;
+        int root;
+    };
+    std::vector<Sample> all;
+    for (int i = 0; i <= n; i++)
+        if (nr[i] && std::isfinite(vals[i]))
+            all.push_back({i == n ? x1 : x0 + i * (x1 - x0) / n, vals[i], 0});
+    Phase now = {pic.xgold, rotate};
+    pic.xgold = from.xgold;
+    for (long i = 0; i < samples && !testsig(); i++) {
+        double s, v[5];
+        int m = nextsample(&s, v);
+        for (int k = 0; k < m && k < 5; k++)
+            if (std::isfinite(v[k])) all.push_back({s, v[k], k});
+    }
+    pic.xgold = now.xgold, rotate = now.rotate;
+    if (all.empty()) return true;
+    double lo = all[0].v, hi = lo;
+    int roots = 0;
+    for (const Sample& a : all) {
+        lo = std::min(lo, a.v), hi = std::max(hi, a.v);
+        roots = std::max(roots, a.root + 1);
+    }
+    const double fs = printfontsize(), dot = 0.6 * printlinewidth();
+    std::string ytitle = key == 1   ? "dG/dx (model units)"
+                         : zoom < 0 ? "G (model units)"
+                                    : "G tilted by the chord (model units)";
+    PrintPlot plot{x0, x1, lo, hi, "x (mole fraction of species 1)", ytitle, {}, dot + 1};
+    for (int k = 0; k < roots; k++)
+        plot.legend.push_back({rootcolor[k], 239, 0.25 * fs, 0, "root " + std::to_string(k)});
+    // The window goes on refining in its own scale after a dump.
+    int view[4] = {wx0, wx1, wy0, wy1};
+    Scaling saved = scaling;
+    bool room = printframe(&plot);
+    if (room) {
+        double size = pointsize;
+        pointsize = dot;
+        for (const Sample& a : all) {
+            setcolor(rootcolor[a.root]);
+            point(a.s, a.v, 239);
+        }
+        pointsize = size;
+        printframeend();
+    }
+    lwindow(view[0], view[1], view[2], view[3]);
+    scaling = saved;
+    return room;
+}
+
 // Key "@" and 's', 'f' or 'n' in the window: the picture on the screen, its refinement so far
 // included, into a picture file; the window stays as it is.
 void dumpfile(const char* name, const std::vector<double>& vals,
@@ -454,7 +516,12 @@ void dumpfile(const char* name, const std::vector<double>& vals,
     }
     fprintf(stderr, "dumping %s file \"%s\"\n", fileformat(name), name);
     try {
-        drawintofile(vals, nr, pending, pendingvalue, refinefrom, refined);
+        if (fileprint() && !drawforprint(vals, nr, refinefrom, refined)) {
+            abortfile();
+            fprintf(stderr, "no room for a plot in %dx%d\n", x_xsize, x_ysize);
+            return;
+        }
+        if (!fileprint()) drawintofile(vals, nr, pending, pendingvalue, refinefrom, refined);
     } catch (...) {
         abortfile();
         throw;
@@ -479,14 +546,24 @@ void picturefile() {
     // A picture for a paper needs numbers on its axes: style 0 (none) becomes 1.
     int lbl = grstat.lbl;
     if (!grstat.lbl) grstat.lbl = 1;
+    bool room = true;
     try {
-        drawintofile(vals, nr, false, 0, Phase{pic.xgold, rotate}, 8L * g.width);
+        if (fileprint())
+            room = drawforprint(vals, nr, Phase{pic.xgold, rotate}, 8L * g.width);
+        else
+            drawintofile(vals, nr, false, 0, Phase{pic.xgold, rotate}, 8L * g.width);
     } catch (...) {
         grstat.lbl = lbl;
         abortfile();
         throw;
     }
     grstat.lbl = lbl;
+    if (!room) {
+        abortfile();
+        MYERROR(1, "qor01", "no room for a plot with its text in %dx%d (-g sets the size)", g.width,
+                g.height);
+        return;
+    }
     if (endfile()) {
         MYERROR(1, "qor01", "%s", filedrawerror);
         return;

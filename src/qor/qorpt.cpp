@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gen/draw.h"
 #include "gen/drawplus.h"
 #include "gen/dumpscr.h"
 #include "gen/ground.h"
+#include "gen/printplot.h"
 #include "qor/qor.h"
 #include "qor/qorglob.h"
 #include "qor/qorres.h"
@@ -56,24 +58,68 @@ void keycolor(int key, int lineflag, int kind) {
 
 int viewermarked() { return markpoint; }
 
+// The marker of a point of key in the p-T diagram.
+static int pTshape(int key) {
+    switch (key) {
+    case 3: return pure ? 'o' : 'd';
+    case 8: return pure ? '^' : 'v';
+    case 9: return 239;
+    case 17: return 's';
+    case 24: return 228;
+    case 34: return 243;
+    default: return pass == 2 ? 239 : '*';
+    }
+}
+
 int keyshape(int key) {
     if (diagram == 3) {
         keycolor(key, 0, 3);
         return 239;
     }
-    if (diagram == 2) {
-        switch (key) {
-        case 3: return pure ? 'o' : 'd';
-        case 8: return pure ? '^' : 'v';
-        case 9: return 239;
-        case 17: return 's';
-        case 24: return 228;
-        case 34: return 243;
-        default: return pass == 2 ? 239 : '*';
-        }
-    }
+    if (diagram == 2) return pTshape(key);
     if (key != 5) keycolor(key, 0, 2);
     return 239;
+}
+
+// What a kind of line or point is called in the legend of a picture: names for the common
+// ones, the key table's name for the others.
+static std::string legendname(int key, bool purepoint) {
+    switch (key) {
+    case 0: return "metastable";
+    case 2: return "critical line";
+    case 3: return purepoint ? "pure-species critical point" : "critical azeotrope";
+    case 4: return "state";
+    case 5: return "two-phase equilibrium";
+    case 6: return purepoint ? "vapour pressure" : "azeotropic line";
+    case 7: return "three-phase line";
+    case 8: return purepoint ? "pure azeotropic point" : "azeotropic end point";
+    case 9: return "critical end point";
+    case 13: return purepoint ? "pure-species critical point" : "critical point";
+    case 14: return "tricritical point";
+    case 15: return "critical point at given p and T";
+    case 19: return "double critical end point";
+    case 36: return "critical azeotropic end point";
+    case 49: return "double azeotropic cusp";
+    case 64: return "tricritical end point";
+    case 17: return "quadruple point";
+    case 24: return "critical cusp";
+    case 34: return "azeotropic cusp";
+    default: break;
+    }
+    const char* info = keyinfo(key);
+    const char* eq = strchr(info, '=');
+    std::string name = eq ? eq + 1 : info;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name.empty() || name == "?") name = "key " + std::to_string(key);
+    return name;
+}
+
+// The title of an axis: the quantity and its units.
+static std::string axistitle(const std::string& name) {
+    if (name == "T") return red ? "T / Tref" : "T (model units)";
+    if (name == "p") return red ? "p / pref" : "p (model units)";
+    if (name == "x") return "x (mole fraction of species 1)";
+    return name + " (model units)";
 }
 
 void myouttext(int shape, const char* text) {
@@ -263,6 +309,113 @@ struct Viewer {
         point(h, v, shape);
     }
 
+    // ---- The picture for print ----------------------------------------------------------
+    // Lines and points in the colours of their kinds (those of the p-T lines in every diagram
+    // but the global one), the phases of a point of a composition diagram joined by a tie
+    // line, special points as large markers, a legend of every kind drawn, and no cross.
+
+    struct Look {
+        int colour, shape;
+        bool marked;
+    };
+    Look look(int k) {
+        int saved = pass;
+        pass = 3;
+        keycolor(k, 0, diagram == 3 ? 3 : 2);
+        Look l{x_color, 239, markpoint != 0};
+        if (diagram < 3 && l.marked) l.shape = pTshape(k);
+        pass = saved;
+        return l;
+    }
+
+    double cx = 0, cy = 0, cz = 0;  // the compositions of the phases of a point
+
+    // Reads every line of the file and hands it to f(key, newline, nx).
+    template <class F>
+    void eachline(F f) {
+        targets(0);
+        if (diagram < 2) t[2] = &cx, t[7] = &cy, t[8] = &cz;
+        rewindres();
+        int k = 0, nx;
+        while ((nx = readresline(&k, t)) >= 0) {
+            if (diagram < 2) px = cx;
+            pure = px == 0 || px == 1;
+            f(k, rescomment != 0, nx);
+        }
+    }
+
+    // The horizontal coordinate of phase b of the line just read.
+    double phasex(int b) const { return diagram < 2 ? (b == 0 ? cx : b == 1 ? cy : cz) : h; }
+    int phases(int nx) const { return diagram < 2 ? std::min(nx, 2) + 1 : 1; }
+
+    bool printpicture() {
+        const double fs = printfontsize(), lw = printlinewidth();
+        const double big = 0.3 * fs, small = 0.9 * lw;
+        std::vector<int> kinds;  // key and purity of the points, in the order they come
+        eachline([&](int k, bool, int) {
+            int kind = 2 * k + pure;
+            if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+        });
+        std::string hn, vn;
+        axisnames(&hn, &vn);
+        PrintPlot plot{xmin, xmax, ymin, ymax, axistitle(hn), axistitle(vn), {}, 1.5 * big + lw};
+        for (int kind : kinds) {
+            pure = kind & 1;
+            Look l = look(kind / 2);
+            plot.legend.push_back({l.colour, l.shape, l.marked ? big : 1.5 * small,
+                                   !l.marked && linemode != 0, legendname(kind / 2, pure)});
+        }
+        if (!printframe(&plot)) return false;
+        double savedwidth = filelinewidth, savedsize = pointsize;
+        setwritemode(0);
+        if (linemode) {
+            // Tie lines first, thin, under the lines along each phase.
+            if (diagram < 2) {
+                filelinewidth = 0.5 * lw;
+                eachline([&](int k, bool, int nx) {
+                    Look l = look(k);
+                    if (l.marked || nx < 1) return;
+                    double lo = cx, hi = cx;
+                    for (int b = 1; b < phases(nx); b++)
+                        lo = std::min(lo, phasex(b)), hi = std::max(hi, phasex(b));
+                    setcolor(l.colour);
+                    lline(lo, v, hi, v);
+                });
+            }
+            filelinewidth = lw;
+            for (int b = 0; b < (diagram < 2 ? 3 : 1); b++) {
+                up();
+                int last = -1;
+                eachline([&](int k, bool newline, int nx) {
+                    Look l = look(k);
+                    if (l.marked) return;
+                    if (newline || k != last || b >= phases(nx)) up();
+                    last = k;
+                    if (b >= phases(nx)) return;
+                    setcolor(l.colour);
+                    draw(phasex(b), v);
+                });
+            }
+        }
+        for (int special = 0; special < 2; special++)
+            eachline([&](int k, bool, int nx) {
+                Look l = look(k);
+                if (l.marked != (special == 1)) return;
+                pointsize = l.marked ? big : small;
+                insidecolor = px == 1 && (k == 3 || k == 8) ? 9 : 0;
+                for (int b = 0; b < phases(nx); b++) {
+                    setcolor(l.colour);
+                    point(phasex(b), v, l.shape);
+                }
+            });
+        printframeend();
+        up();
+        insidecolor = 0;
+        filelinewidth = savedwidth;
+        pointsize = savedsize;
+        return true;
+    }
+
     // Phases 1 to 3 of one sweep.
     void phase(int ph, double size) {
         pass = ph;
@@ -296,21 +449,11 @@ struct Viewer {
     // A picture for a paper says what its lines are: a box in the upper right corner with a
     // sample of every key the file holds (at most ten), in the colours of the picture.
     void legend(double size) {
-        static const struct {
-            int key;
-            const char* text;
-        } names[] = {
-            {2, "critical line"},    {7, "3-phase line"},         {6, "azeotrope"},
-            {0, "metastable"},       {4, "user-defined"},         {5, "user-defined"},
-            {3, "critical point"},   {8, "azeotropic end-point"}, {9, "critical end-point"},
-            {17, "quadruple point"}, {24, "critical cusp"},       {34, "azeotropic cusp"}};
         std::string rows[10];
         int keys[10], n = 0, width = 0;
         for (int k = 0; k < 100 && n < 10; k++) {
             if (!seen[k]) continue;
-            std::string t = "key=" + std::to_string(k);
-            for (const auto& e : names)
-                if (e.key == k) t = std::string(e.text) + " (" + t + ")";
+            std::string t = legendname(k, false) + " (key=" + std::to_string(k) + ")";
             rows[n] = t;
             keys[n++] = k;
             width = std::max(width, (int)t.size());
@@ -537,8 +680,16 @@ struct Viewer {
                 return 0;
             }
             fprintf(stderr, "dumping %s file \"%s\"\n", fileformat(name), name);
-            frame(false);
-            for (int ph = 1; ph <= 3; ph++) phase(ph, *size);
+            if (fileprint()) {
+                if (!printpicture()) {
+                    abortfile();
+                    fprintf(stderr, "no room for a plot in %dx%d\n", x_xsize, x_ysize);
+                    return 0;
+                }
+            } else {
+                frame(false);
+                for (int ph = 1; ph <= 3; ph++) phase(ph, *size);
+            }
             if (endfile()) fprintf(stderr, "%s\n", filedrawerror);
             return 0;
         }
@@ -594,6 +745,10 @@ int qorptdraw() {
     Viewer view;
     if (!view.start() || !view.crossvars()) return 0;
     double size = (2.84 * pointsize + 1 - 1) / 2;
+    if (fileprint()) {
+        if (!view.ranges()) return 0;
+        return view.printpicture() ? view.points : -1;
+    }
     if (!view.sweep(true, size)) return 0;
     if (fileactive()) view.legend(size);
     return view.points;
@@ -616,7 +771,12 @@ int qorptfile(const char* name, int w, int h) {
         throw;
     }
     grstat.lbl = lbl;
-    if (n <= 0) {
+    if (n < 0) {
+        abortfile();
+        MYERROR(1, "qorpt", "no room for a plot with its text in %dx%d (-g sets the size)", w, h);
+        return -1;
+    }
+    if (n == 0) {
         abortfile();
         MYERROR(1, "qorpt", "nothing to draw from \"%s\": no picture written",
                 resfile ? resfile : "");

@@ -13,7 +13,7 @@ int keyshape(int key);                        // the marker of a point of key
 void myouttext(int shape, const char* text);  // one line of the help screen
 int viewermarked();
 // One picture of the res-file, all four phases, without waiting: the number of points drawn
-// (0 when there is nothing to show).
+// (0 when there is nothing to show, -1 when a picture for print has no room for its plot).
 int qorptdraw();  // 1: the point just coloured is a special point
 // That picture into a picture file (its extension chooses PNG, SVG or PDF), written whole or
 // not at all: the number of points, or -1 after an error report.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The G(x) explorer without any X server: its picture becomes a PNG, an SVG and a PDF, checked
-# by their content. The PNG has the size asked and both roots' curves where the model, evaluated
+# The G(x) explorer without any X server: its picture becomes a PNG, an SVG and a PDF in the
+# window's look (-w; the style for print has a test of its own), checked by their content. The PNG has the size asked and both roots' curves where the model, evaluated
 # here with mpmath, puts them on the explorer's scale; the SVG parses and holds the axis labels
 # as text; the PDF has one page. Bad names and a state without roots give a clear error and
 # leave no file behind (an existing picture stays as it was). Arguments: the program, the
@@ -21,7 +21,7 @@ state='T=0.55 p=0.06 sort=0 x=0.42 y=-1 x0=0 x1=1 n=25 zoom=-1'
 printf '! gx\n! the explorer as a picture\n%s key=0;\nkey=-99;\n' "$state" > gx.get
 fail=0
 for f in png svg pdf; do
-    PRTSCR=gx.$f "$qor" -s-1 gx >/dev/null 2>&1 || { echo "FAIL: $f: status $?"; fail=1; }
+    PRTSCR=gx.$f "$qor" -s-1 -w gx >/dev/null 2>&1 || { echo "FAIL: $f: status $?"; fail=1; }
     grep -q "G(x) drawn into \"gx.$f\"" gx.prt || { echo "FAIL: $f: not reported"; fail=1; }
 done
 # The default names: the res-file's with _Gx.png and _dGdx.png; the size from -g.

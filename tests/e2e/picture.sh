@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Key -55 without any X server: the example's res-file becomes a PNG, an SVG and a PDF, checked
-# by their content (size, the critical line's colour where the viewer's scale puts its
+# Key -55 without any X server: the example's res-file becomes a PNG, an SVG and a PDF in the
+# window's look (-w; the style for print has a test of its own), checked by their content (size, the critical line's colour where the viewer's scale puts its
 # points, axis labels as text, one page). Bad names, unknown extensions and a res-file without
 # points give a clear error and leave no file behind. Arguments: the program, the source tree.
 set -u
@@ -24,7 +24,7 @@ picture() {
     PRTSCR=$name "$qor" -s-1 "$@" view >/dev/null 2>&1
 }
 for f in png svg pdf; do
-    picture "view.$f" -ovdw_typeI.res || { echo "FAIL: $f: status $?"; fail=1; }
+    picture "view.$f" -w -ovdw_typeI.res || { echo "FAIL: $f: status $?"; fail=1; }
     grep -q "63 points drawn into \"view.$f\"" view.prt || { echo "FAIL: $f: not reported"; fail=1; }
 done
 # The default name: the res-file's with .png; the size from the geometry option.

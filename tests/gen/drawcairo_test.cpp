@@ -26,6 +26,7 @@ class PictureFile : public ::testing::Test {
         char tmpl[] = "/tmp/qorpicXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
+        filescreen = 1;  // the replica of the window; the style for print is printplot's
         setwritemode(0);
         setlinestyle(0, 0, 1);
         settextstyle(0, 0, 1);
@@ -33,6 +34,7 @@ class PictureFile : public ::testing::Test {
     }
     void TearDown() override {
         abortfile();
+        filescreen = 0;
         std::filesystem::remove_all(dir);
     }
     std::string path(const char* name) { return dir + "/" + name; }
@@ -166,7 +168,8 @@ TEST_F(PictureFile, SvgElements) {
     EXPECT_NEAR(a * length, 39, 1e-4);
     EXPECT_NEAR(a * 0.6 * 11, 8, 1e-4);  // a monospace face's advance of 0.6 em becomes 8
     EXPECT_NE(s.find(">a&lt;b&amp;c</text>"), std::string::npos);
-    EXPECT_NE(s.find("<circle cx=\"100.50\" cy=\"100.50\" r=\"3.00\" fill=\"#ffff00\"/>"),
+    EXPECT_NE(s.find("<circle cx=\"100.50\" cy=\"100.50\" r=\"3.00\" fill=\"#ffff00\" "
+                     "stroke=\"none\"/>"),
               std::string::npos);
     EXPECT_NE(s.find("r=\"1.25\" fill=\"#000000\""), std::string::npos);  // the hollow inside
     EXPECT_NE(s.find("</svg>"), std::string::npos);

@@ -78,9 +78,11 @@ class ViewerPicture : public ::testing::Test {
         solve = 2, trace = 3;
         addrtosolve = tosolve(solve);
         addrtotrace = tosolve(trace);
-        T = p = 1e-3;  // the cross far outside
+        T = p = 1e-3;    // the cross far outside
+        filescreen = 1;  // the window's look, whose scale is known; the style for print below
     }
     void TearDown() override {
+        filescreen = 0;
         std::filesystem::remove_all(dir);
         free(resfile);
         resfile = nullptr;
@@ -167,4 +169,14 @@ TEST_F(ViewerPicture, PhasesInTheTxDiagram) {
     for (auto xy : {std::make_pair(0.2, 0.5), {0.8, 0.5}, {0.3, 0.6}, {0.7, 0.6}})
         EXPECT_EQ(pix[py(xy.second, 0.5, 0.6) * 200 + px(xy.first, 0.2, 0.8)], 0xffffffu)
             << xy.first;
+}
+
+// A picture for print too small for its text is refused with an error, and nothing is written.
+TEST_F(ViewerPicture, PrintNeedsRoom) {
+    filescreen = 0;
+    file(" 2 0.5 0.10 0.5 1 2.5 1.3 0 0 1 0.5\n 2 0.6 0.30 0.5 1 2.5 1.3 0 0 1 0.5\n");
+    int n;
+    EXPECT_TRUE(draw(&n).empty());
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // v.res alone
 }

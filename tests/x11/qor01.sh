@@ -348,7 +348,7 @@ def indices(name, colours):
 
 if shutil.which("import") and shutil.which("convert"):
     del env["PRTSCR"]
-    q = Qor("-t1")
+    q = Qor("-t1", "-w")
     q.send("T=0.55 p=0.06 sort=0 x=0.42 y=-1 n=25 key=0;")
     check("the window opens again", q.window() is not None, q.text())
     win = None

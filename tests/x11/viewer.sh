@@ -223,7 +223,8 @@ got, out = s.values("T", "p")
 check("click set T and p", got["T"] is not None and got["p"] is not None and
       abs(got["T"] - S.iSX(px)) < 1e-9 and abs(got["p"] - S.iSY(py)) < 1e-9, (got, out[-2000:]))
 
-# The window and the PNG file of the same picture agree pixel for pixel outside the text.
+# The window and the PNG file of the same picture in the window's look (-w) agree pixel for pixel
+# outside the text.
 s = Session("vdw_typeI.res")
 s.view("diagram=2 T=%.10g p=%.10g" % (Tm, pm))
 s.key("l")
@@ -235,7 +236,8 @@ penv = dict(env, PRTSCR=os.path.join(os.getcwd(), "same.png"))
 penv.pop("DISPLAY")
 open("same.get", "w").write("! same\n! picture\nT=%.10g p=%.10g key=-55;\nkey=-99;\n" % (Tm, pm))
 subprocess.run(["cp", "vdw_typeI.img", "same.img"])
-subprocess.run([qor, "-s-1", "-ovdw_typeI.res", "same"], env=penv, capture_output=True, timeout=60)
+subprocess.run([qor, "-s-1", "-w", "-ovdw_typeI.res", "same"], env=penv, capture_output=True,
+               timeout=60)
 subprocess.run(["convert", "same.png", "same.ppm"], timeout=60)
 if os.path.exists("same.ppm"):
     png = Picture("same.ppm")
@@ -294,8 +296,9 @@ s.key("Escape")
 s.values("T")
 env["PRTSCR"] = os.path.join(os.getcwd(), "shot.ppm")
 svg = open(svgname).read() if os.path.exists(svgname) else ""
-check("'@ s' writes the screen as SVG with text", "<text" in svg and ">p</text>" in svg
-      and ">T</text>" in svg, svg[:300])
+check("'@ s' writes the picture for print as SVG: white paper, axis titles as text",
+      'fill="#ffffff"' in svg and ">p (model units)</text>" in svg and
+      ">T (model units)</text>" in svg and ">critical line</text>" in svg, svg[:300])
 
 # The help screen shows the legend: line samples and markers in their colours.
 s = Session("vdw_typeI.res")
