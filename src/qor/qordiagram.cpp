@@ -181,12 +181,17 @@ bool critpoint(Pt& s, Mode m) {
         stableroots();
         double pp = s.p, TT = s.T, xx = s.x;
         if (m == FixX) {
+            // At fixed x the two conditions are solved to a coarse tolerance only (the
+            // secant planes do not start from steps at the exact one); the point is then
+            // refined at its temperature, where x moves by a little.
             x_d = xx;
-            if (Solve2(eqd2Gdx2pT, eqd3Gdx3pT, &pp, 0, NoBound, eps * pp, &TT, minT, NoBound,
-                       eps * TT, s2maxit, solve2))
+            if (Solve2(eqd2Gdx2pT, eqd3Gdx3pT, &pp, 0, NoBound, 1e-6 * pp, &TT, minT, NoBound,
+                       1e-6 * TT, s2maxit, solve2))
                 return false;
-            // A critical point that is not a minimum of G along x is no stable one.
-            if (!(d4Gdx4(pp, TT, xx) > 0)) return false;
+            forT = 1;
+            double x1 = xx;
+            if (solvecrit(&pp, &TT, &x1) || !(std::fabs(x1 - xx) < 1e-3)) return false;
+            xx = x1;
         } else {
             forT = m == FixT;
             if (solvecrit(&pp, &TT, &xx)) return false;
@@ -272,15 +277,15 @@ bool azpoint(Pt& s, Mode m) {
 std::vector<Pt> near(const Pt& start, double xs, const PointSolver& solve,
                      const std::function<bool(const Pt&)>& ok) {
     std::vector<Pt> found;
-    for (double d : {1e-5, 1e-4, 1e-3})
+    for (double d : {1e-5, 1e-4, 1e-3, 1e-2, 3e-2})
         for (int m = 0; m < 2; m++)
             for (int sign = -1; sign <= 1; sign += 2) {
                 Pt s = start;
                 s.x = xs;
                 if (m == 0)
                     s.p *= 1 + sign * d;
-                else
-                    s.T *= 1 + sign * d;
+                else  // p along the slope of a vapour-pressure curve
+                    s.T *= 1 + sign * d, s.p *= std::pow(1 + sign * d, 6);
                 if (!solve(s, m == 0 ? FixP : FixT)) continue;
                 if (!(std::fabs(s.x - xs) < 0.02) || !ok(s)) continue;
                 bool dup = false;
@@ -473,11 +478,17 @@ int addcep(const Pt& c) {
 
 // ---- Critical lines --------------------------------------------------------------------------
 
-enum End { EndNone, EndSpecies, EndCep, EndBound, EndOther };
+// How a critical line ends. EndMeet: where another critical line stopped, at one p and T
+// and nearly one x: the two are one line, cut where the solver could not go on (at a
+// critical azeotrope, where the line touches an azeotropic line).
+enum End { EndNone, EndSpecies, EndCep, EndBound, EndOther, EndMeet };
 struct CritLine {
     int from;  // 0 species 1, 1 species 2, 2 a critical end point
     End end;
+    Pt last;
 };
+int nmeet = 0;            // pairs of critical lines that are one
+std::vector<Pt> critazs;  // critical azeotropes found where critical lines stop
 std::vector<CritLine> critlines;
 
 std::string critcheck(const Pt& s) {
@@ -488,7 +499,7 @@ std::string critcheck(const Pt& s) {
 
 // Follows a critical line from a to b and writes it. fromtext names its start.
 End critline(Pt a, Pt b, int from, const std::string& fromtext) {
-    Traced t = follow(a, b, critpoint, 7, critcheck, true);
+    Traced t = follow(a, b, critpoint, 3, critcheck, true);
     std::string to;
     End end = EndOther;
     if (t.why == "tpd") {
@@ -521,13 +532,35 @@ End critline(Pt a, Pt b, int from, const std::string& fromtext) {
         end = EndBound;
     } else {
         to = "where it stopped: " + t.why;
+        const Pt& e = t.pts.back();
+        for (CritLine& c : critlines)
+            if (c.end == EndOther && samepT(c.last, e) && std::fabs(c.last.x - e.x) < 0.02) {
+                c.end = end = EndMeet;
+                nmeet++;
+                to = "the end of the line from " + std::string(c.from == 0   ? "species 1"
+                                                               : c.from == 1 ? "species 2"
+                                                                             : "an end point");
+                double V[5], TT = e.T, xx = 0.5 * (e.x + c.last.x);
+                bool ok = guarded([&] {
+                    sort = 1;
+                    return critaz(V, &TT, &xx, e.p) == 0;
+                });
+                if (ok && std::fabs(TT / e.T - 1) < 1e-3 && std::fabs(xx - e.x) < 0.02) {
+                    std::vector<Pt> one = {{TT, P(V[0], TT, xx), xx, -1, -1}};
+                    writeset(3, one, "critical azeotrope");
+                    critazs.push_back(one[0]);
+                    lastdiagram.n.critaz++;
+                    to += " at a critical azeotrope";
+                }
+                break;
+            }
     }
     char note[200];
     snprintf(note, sizeof note, "critical line from %s to %s", fromtext.c_str(), to.c_str());
     writeset(2, t.pts, note);
     prt("%s: %d points, ends at T=%.8g p=%.8g x=%.6g", note, (int)t.pts.size(), t.pts.back().T,
         t.pts.back().p, t.pts.back().x);
-    critlines.push_back({from, end});
+    critlines.push_back({from, end, t.pts.back()});
     return end;
 }
 
@@ -836,19 +869,15 @@ int azsign(const Pt& s) {
     return r;
 }
 
-void azline(const Aep& e) {
-    double x0 = e.s.x;
-    std::vector<Pt> c =
-        near(e.s, x0 == 0 ? 1e-3 : 1 - 1e-3, azpoint, [](const Pt&) { return true; });
-    Pt b = c.empty() ? e.s : c[0];
-    if (c.empty()) {
-        prt("azeotropic line at species %d: no point next to the end point", x0 == 0 ? 2 : 1);
-        return;
-    }
-    Traced t = follow(e.s, b, azpoint, 3, azcheck, true);
-    std::vector<Pt> pts = {e.s};
+std::vector<Pt> azends;  // both ends of every azeotropic line written
+
+// Follows the azeotropic line from its end a (an azeotropic end point at a pure species or a
+// critical azeotrope) through b, and writes it.
+void azfollow(const Pt& a, const Pt& b, const std::string& fromtext) {
+    Traced t = follow(a, b, azpoint, 3, azcheck, true);
+    std::vector<Pt> pts = {a};
     pts.insert(pts.end(), t.pts.begin(), t.pts.end());
-    std::string to = t.why;
+    std::string to = "where it stopped: " + t.why;
     if (t.why == "species 1" || t.why == "species 2") {
         Pt f = t.pts.back();
         double xe = t.why == "species 1" ? 1 : 0;
@@ -861,39 +890,58 @@ void azline(const Aep& e) {
         if (ok) {
             f.x = xe;
             pts.push_back(f);
+            std::vector<Pt> one = {f};
+            writeset(8, one, "azeotropic end point");
+            lastdiagram.n.aep++;
             to = "an azeotropic end point of " + t.why;
         }
-    } else if (t.why == "the step fell below its limit") {
-        // The two phases of the azeotrope meet: a critical azeotrope.
-        Pt f = t.pts.back();
-        double V[5], TT = f.T, xx = f.x;
-        bool ok = guarded([&] {
-            sort = 1;
-            return critaz(V, &TT, &xx, f.p) == 0;
-        });
-        if (ok) {
-            double pp = P(V[0], TT, xx);
-            std::vector<Pt> one = {{TT, pp, xx, -1, -1}};
-            writeset(3, one, "critical azeotrope");
-            lastdiagram.n.critaz++;
-            to = "a critical azeotrope";
-        }
+    } else if (t.why == "a three-phase line" || t.why == "the pressure bound" ||
+               t.why == "the temperature bound" || t.why == "the low-pressure bound") {
+        to = t.why;
     }
     int sg = azsign(t.pts.size() > 1 ? t.pts[1] : t.pts[0]);
-    char note[200];
-    snprintf(note, sizeof note, "%s azeotropic line from species %d to %s",
-             sg > 0   ? "positive"
-             : sg < 0 ? "negative"
-                      : "",
-             x0 == 0 ? 2 : 1, to.c_str());
-    std::vector<Pt> ends = {pts.front()};
-    writeset(8, ends, "azeotropic end point");
-    writeset(6, pts, note[0] == ' ' ? note + 1 : note);
-    prt("%s: %d points", note[0] == ' ' ? note + 1 : note, (int)pts.size());
+    std::string note = std::string(sg > 0   ? "positive "
+                                   : sg < 0 ? "negative "
+                                            : "") +
+                       "azeotropic line from " + fromtext + " to " + to;
+    writeset(6, pts, note);
+    prt("%s: %d points", note.c_str(), (int)pts.size());
+    azends.push_back(pts.front());
+    azends.push_back(pts.back());
     lastdiagram.n.azeotropic++;
-    lastdiagram.n.aep++;
     int& s = lastdiagram.azsign;
     if (sg) s = s == 0 ? sg : s == sg ? s : 2;
+}
+
+bool azdone(const Pt& e) {
+    for (const Pt& q : azends)
+        if (samepT(q, e) && std::fabs(q.x - e.x) < 0.02) return true;
+    return false;
+}
+
+void azline(const Aep& e) {
+    if (azdone(e.s)) return;
+    double x0 = e.s.x;
+    std::vector<Pt> c =
+        near(e.s, x0 == 0 ? 1e-3 : 1 - 1e-3, azpoint, [](const Pt&) { return true; });
+    if (c.empty()) {
+        prt("azeotropic line at species %d: no point next to the end point", x0 == 0 ? 2 : 1);
+        return;
+    }
+    std::vector<Pt> one = {e.s};
+    writeset(8, one, "azeotropic end point");
+    lastdiagram.n.aep++;
+    azfollow(e.s, c[0], x0 == 0 ? "species 2" : "species 1");
+}
+
+void azfromcritaz(const Pt& ca) {
+    if (azdone(ca)) return;
+    std::vector<Pt> c = near(ca, ca.x, azpoint, [](const Pt&) { return true; });
+    if (c.empty()) {
+        prt("no azeotropic line at the critical azeotrope T=%.8g", ca.T);
+        return;
+    }
+    azfollow(ca, c[0], "a critical azeotrope");
 }
 
 // ---- The class of the mixture -----------------------------------------------------------
@@ -903,7 +951,8 @@ int classify() {
     for (const CritLine& c : critlines)
         if (c.from < 2) e[c.from] = c.end;
     int nthree = lastdiagram.n.threephase;
-    if (e[0] == EndSpecies || e[1] == EndSpecies) return nthree ? 2 : 1;
+    if (e[0] == EndSpecies || e[1] == EndSpecies || (e[0] == EndMeet && e[1] == EndMeet))
+        return nthree ? 2 : 1;
     bool cep0 = e[0] == EndCep, cep1 = e[1] == EndCep;
     bool high0 = e[0] == EndBound, high1 = e[1] == EndBound;
     if ((cep0 && high1) || (cep1 && high0)) return 3;
@@ -926,6 +975,9 @@ int key90() {
     critlines.clear();
     aeps.clear();
     threelines.clear();
+    nmeet = 0;
+    critazs.clear();
+    azends.clear();
     // Exact derivatives and a tight tolerance for this key's own work.
     order = -1;
     eps = 1e-10;
@@ -970,7 +1022,7 @@ int key90() {
         Pt b = c.empty() ? a : c[0];
         if (c.empty()) {
             prt("critical line from species %d: no point next to the critical point", k + 1);
-            critlines.push_back({k, EndOther});
+            critlines.push_back({k, EndNone, a});
             continue;
         }
         snprintf(cp, sizeof cp, "species %d", k + 1);
@@ -1000,14 +1052,17 @@ int key90() {
         }
         if (!ceps[i].onthreephase) threefromcep(ceps[i]);
     }
+    for (size_t i = 0; i < critazs.size() && !srch.stop; i++) azfromcritaz(critazs[i]);
     for (size_t i = 0; i < aeps.size() && !srch.stop; i++) azline(aeps[i]);
 
-    lastdiagram.n.critical = (int)critlines.size();
+    lastdiagram.n.critical = (int)critlines.size() - nmeet;
     lastdiagram.n.cep = (int)ceps.size();
     lastdiagram.n.points = srch.written;
     lastdiagram.type = classify();
     const DiagramCounts& n = lastdiagram.n;
     int sg = lastdiagram.azsign;
+    // A critical azeotrope makes a mixture azeotropic even where its line was not followed.
+    if (sg == 0 && (n.azeotropic || n.critaz)) sg = 3;
     char text[400];
     snprintf(text, sizeof text,
              "type %s, %s: %d critical lines, %d three-phase lines, %d critical end points, %d "
@@ -1016,7 +1071,8 @@ int key90() {
              sg == 0    ? "not azeotropic"
              : sg == 1  ? "azeotropic (positive)"
              : sg == -1 ? "azeotropic (negative)"
-                        : "azeotropic (both signs)",
+             : sg == 2  ? "azeotropic (both signs)"
+                        : "azeotropic",
              n.critical, n.threephase, n.cep, n.azeotropic, n.critaz, n.vapour, n.points,
              srch.stop ? " (interrupted: the search is incomplete)" : "");
     color(14);
