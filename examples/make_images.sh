@@ -47,3 +47,8 @@ image vdw_dcep $'a2=12.2649 aX=1 s2=1.4 body1=1 body2=1 bump=-1 sort=0 I.x=0 I.y
 # A double azeotropic cusp (key 49) of a mixture with quadratic b, near the point solved by an
 # independent high-precision solver (x = 0.67231, aX = 1.0798824, T = 0.27925, p = 0.0034356).
 image vdw_doubleazcusp 'a2=2.52696767008 s2=1.4652 aX=1.0798 epsX=0.9 body2=2 x=0.66 T=0.2793 p=0.003436 forT=1 diagram=3 solve=3 trace=2'
+# Whole p-T diagrams (key 90): only the model parameters matter; the state is any.
+image vdw_diagramI 'a2=2.5 aX=1 s2=1.3 body1=1 body2=1 x=0.5 T=0.5 p=0.1 diagram=2'
+image vdw_diagramII 'a2=1.3 aX=0.85 s2=1.05 body1=1 body2=1 x=0.5 T=0.5 p=0.1 diagram=2'
+image vdw_diagramIII 'a2=2 aX=0.5 s2=1 body1=1 body2=1 x=0.5 T=0.5 p=0.1 diagram=2'
+image rk_diagramaz 'a2=2.2 aX=0.95 s2=1.25 body1=2 body2=1 x=0.5 T=0.5 p=0.1 diagram=2'

@@ -451,15 +451,21 @@ std::vector<Cep> ceps;
 // Key 9 from a critical point s next to the end of a stable critical line, with the phase
 // that appears at about y. true with the end point in c.
 bool endpoint(const Pt& s, double yy, Mode m, Pt* c) {
-    return guarded([&] {
-        stableroots();
-        forT = m == FixT;
-        double pp = s.p, TT = s.T, xx = s.x, y1 = yy;
-        if (Solve89(1, &pp, &TT, &xx, &y1)) return false;
-        if (!(std::fabs(xx - y1) > 1e-6) || !(y1 > 0 && y1 < 1)) return false;
-        *c = {TT, pp, xx, y1, -1};
-        return true;
-    });
+    // A liquid-liquid critical point hardly moves with p: where the line came in steps of
+    // T, its end point may only be found at a given p, and the other way round.
+    for (Mode k : {m, m == FixT ? FixP : FixT}) {
+        bool ok = guarded([&] {
+            stableroots();
+            forT = k == FixT;
+            double pp = s.p, TT = s.T, xx = s.x, y1 = yy;
+            if (Solve89(1, &pp, &TT, &xx, &y1)) return false;
+            if (!(std::fabs(xx - y1) > 1e-6) || !(y1 > 0 && y1 < 1)) return false;
+            *c = {TT, pp, xx, y1, -1};
+            return true;
+        });
+        if (ok) return true;
+    }
+    return false;
 }
 
 // Records a critical end point once; its index.
@@ -783,9 +789,14 @@ void threeline(const Pt& s0) {
         if (t.why != "the temperature bound" && t.why != "the pressure bound" &&
             t.why != "the low-pressure bound" && t.why != "interrupted") {
             cep[dir] = threeend(t.pts.back(), t.last);
+            const Pt& e = t.pts.back();
+            double d = std::fmin(std::fabs(e.x - e.y),
+                                 std::fmin(std::fabs(e.x - e.z), std::fabs(e.y - e.z)));
             if (cep[dir] >= 0) {
                 both[dir].push_back(ceps[cep[dir]].s);
                 why[dir] = "a critical end point";
+            } else if (d < 1e-3) {
+                why[dir] = "two phases merging (the critical end point not solved)";
             }
         }
         if (srch.stop) break;

@@ -58,6 +58,28 @@ PY
 n=$(grep -c '^ *[236] ' typeI.res)
 $py "$src/tests/e2e/checkres.py" typeI.res "$n" 1e-9 || { echo "FAIL: typeI points"; fail=1; }
 
+# dia NAME TYPE TOL STATE: key 90 on the mixture, the type it prints, every point against the
+# independent solution to TOL
+dia() {
+  image "$1" "$4 x=0.5 T=0.5 p=0.1"
+  printf 'key=90;\nkey=-99;\n' >"$1.get"
+  "$qor" -s-1 -pT:%.13f -pp:%.13e -px:%.13f "$1" 2>/dev/null || { echo "FAIL: $1 status $?"; fail=1; }
+  grep -a "^type " "$1.prt"
+  grep -q "^# type $2" "$1.res" || { echo "FAIL: $1 is not type $2"; fail=1; }
+  $py "$src/tests/e2e/checkres.py" "$1.res" "$(grep -c '^ *[0-9]' "$1.res")" "$3" ||
+    { echo "FAIL: $1 points"; fail=1; }
+}
+# Type III: the critical line from species 1 ends at a critical end point (key 9), the one
+# from species 2 at the pressure bound.
+dia typeIII "III, not azeotropic" 1e-9 'a2=2 aX=0.5 s2=1 body1=1 body2=1'
+grep -q "^# critical line from species 2 to the pressure bound" typeIII.res ||
+  { echo "FAIL: typeIII line to the bound"; fail=1; }
+grep -q '^ *9 ' typeIII.res || { echo "FAIL: typeIII end point"; fail=1; }
+# Type II: a three-phase line (key 7) found by the scan below the continuous critical line.
+# One critical point where the line is flat in its stepped variable lies 8e-8 off.
+dia typeII "II, not azeotropic" 2e-7 'a2=1.3 aX=0.85 s2=1.05 body1=1 body2=1'
+[ "$(grep -c '^ *7 ' typeII.res)" -ge 50 ] || { echo "FAIL: typeII three-phase line"; fail=1; }
+
 # A negative attraction of species 1: no critical point, nothing written.
 image bad 'a1=-1 a2=2.5 aX=1 s2=1.3 body1=1 body2=1 x=0.5 T=0.5 p=0.1'
 printf 'key=90;\nkey=-99;\n' >bad.get
