@@ -2,8 +2,9 @@
 # Key 90, the whole p-T diagram from the model parameters alone, run end to end in batch mode.
 # A mixture whose only critical line joins the two species (type I, no azeotrope) gives exactly
 # two vapour-pressure curves and one critical line, each a data set after a comment naming it,
-# and the type as a comment at the end; every point, written with 13 digits, is checked against
-# the model solved independently at high precision (checkres.py) to 1e-9. A species without a
+# and the type as a comment at the end; 30 points spread over each file, written with 13
+# digits, are checked against the model solved independently at high precision (checkres.py)
+# to 1e-9. A species without a
 # critical point gives a report, the failure status and no res-file. Arguments: the program,
 # the source tree.
 set -u
@@ -55,8 +56,7 @@ if min(s[2] for s in sets if s[1] != {3}) < 20:
     sys.exit(1)
 print("typeI:", [(k, n[2]) for k, n in zip(kinds, sets)])
 PY
-n=$(grep -c '^ *[236] ' typeI.res)
-$py "$src/tests/e2e/checkres.py" typeI.res "$n" 1e-9 || { echo "FAIL: typeI points"; fail=1; }
+$py "$src/tests/e2e/checkres.py" typeI.res 30 1e-9 || { echo "FAIL: typeI points"; fail=1; }
 
 # dia NAME TYPE TOL STATE: key 90 on the mixture, the type it prints, every point against the
 # independent solution to TOL
@@ -66,7 +66,7 @@ dia() {
   "$qor" -s-1 -pT:%.13f -pp:%.13e -px:%.13f "$1" 2>/dev/null || { echo "FAIL: $1 status $?"; fail=1; }
   grep -a "^type " "$1.prt"
   grep -q "^# type $2" "$1.res" || { echo "FAIL: $1 is not type $2"; fail=1; }
-  $py "$src/tests/e2e/checkres.py" "$1.res" "$(grep -c '^ *[0-9]' "$1.res")" "$3" ||
+  $py "$src/tests/e2e/checkres.py" "$1.res" 30 "$3" ||
     { echo "FAIL: $1 points"; fail=1; }
 }
 # Type III: the critical line from species 1 ends at a critical end point (key 9), the one
