@@ -43,7 +43,7 @@ KEYS = [
     (69, "cr.dbl EP+3ph"), (70, "az=az equil."), (71, "az=crit equil."),
     (72, "crit=az equil."), (73, "crit=crit equil"), (80, "az x az cross"),
     (81, "az x crit cross"), (82, "crit x az cross"), (83, "crit x crit"),
-    (99, "help"), (100, "isotherm->gnu"), (101, "excess->gnu"),
+    (90, "whole p-T diag."), (99, "help"), (100, "isotherm->gnu"), (101, "excess->gnu"),
 ]
 
 ROWS, COLS, CELL = 21, 4, 18
@@ -57,7 +57,7 @@ FLAGGED = [2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17, 18, 19, 22, 23, 24, 2
 VARIABLES = """s1 s2 epsX body1 a1 a2 aX body2 key history red msglev ref.T ref.p ref.V maxpack
 minT res tvp pred line aspect forT q qq predlevel dpredq solve trace ipred bump sort pn stable
 psun allv minkey minpar pexp maxit x y z w gr n zoom x0 x1 dx eps deps deps2 prec order T V p
-roots I.x I.xx I.y I.z I.w solve2 aux Ttvp diagram minV""".split()
+roots I.x I.xx I.y I.z I.w solve2 aux Ttvp diagram minV gpmax gTmin""".split()
 
 
 def keytable():
@@ -253,6 +253,23 @@ key=10: checks the equation of state: prints P and the numerical
 key=4: no computation: the current state counts as a computed point,
     so its volume roots are listed and, with res, it is written to the
     res-file. Never traced.
+@page
+key=90: the whole p-T diagram of the mixture from its parameters alone
+    (exact mode, eps=1e-10 inside): the vapour-pressure curves of both
+    species from 0.4 Tc, the critical lines from both pure critical
+    points and from every critical end point, a scan for three-phase
+    lines over T down to gTmin, their critical end points (key=9), the
+    azeotropic lines from the end points on the vapour-pressure curves
+    and from critical azeotropes. Each line is one data set of the
+    res-file after a comment naming it (keys 6, 2, 7, 9, 3, 8); the
+    listing says how each ended. Last the type (I..V of van Konynenburg
+    and Scott, or "not classified") and the counts, also as a comment.
+    An interrupt stops the search; what was written stays.
+gpmax: key=90 ends a line at this pressure, in units of the larger
+    critical pressure of the species (default 20).
+gTmin: key=90 searches down to this temperature, in units of the
+    smaller critical temperature (default 0.15); lines also end at
+    5e-7 of the smaller critical pressure.
 @page
 key=0: G(x) explorer (X11): G of every volume root (phase) against x at
     the current p and T, tilted by the chord between x0 and x1 so that

@@ -69,6 +69,11 @@ image vdw_quadruple_s2 $'a2=1 aX=0.6 s2=1.003 body1=1 body2=1 order=-1 eps=1e-10
 # 0.5333583363; x = 0.5198941810, 0.1244695838, 0.8565137753, T = 0.4382678134, p =
 # 0.1046999419), 0.1% off. Three lines of data entry.
 image vdw_lvquadruple $'a2=1.02 s2=1 body1=1 body2=1 order=-1 eps=1e-10 sort=0 I.x=0 I.y=0 I.z=0\ndiagram=3 forT=0 solve=3 trace=2 aX=0.5338917 x=0.5204141 y=0.1245941\nz=0.8573703 T=0.4387061 p=0.1048046'
+# Whole p-T diagrams (key 90): only the model parameters matter; the state is any.
+image vdw_diagramI 'a2=2.5 aX=1 s2=1.3 body1=1 body2=1 x=0.5 T=0.5 p=0.1 diagram=2'
+image vdw_diagramII 'a2=1.3 aX=0.85 s2=1.05 body1=1 body2=1 x=0.5 T=0.5 p=0.1 diagram=2'
+image vdw_diagramIII 'a2=2 aX=0.5 s2=1 body1=1 body2=1 x=0.5 T=0.5 p=0.1 diagram=2'
+image rk_diagramaz 'a2=2.2 aX=0.95 s2=1.25 body1=2 body2=1 x=0.5 T=0.5 p=0.1 diagram=2'
 # The gallery of README: the picture files as key -55 writes them (the style for print), drawn
 # from the res-files of the examples' own runs.
 export QOR=$here/../data

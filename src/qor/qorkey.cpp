@@ -13,6 +13,7 @@
 #include "gen/ground.h"
 #include "qor/qor.h"
 #include "qor/qor01.h"
+#include "qor/qordiagram.h"
 #include "qor/qoreq.h"
 #include "qor/qorfunc.h"
 #include "qor/qorglob.h"
@@ -500,6 +501,7 @@ int SwitchKey() {
         help();
         restore();
         return 1;
+    case 90: return key90() ? -1 : 1;
     case 100: p2gnu(T); return 1;
     case 101: excess2gnu(p, T); return 1;
     default: break;

@@ -59,6 +59,7 @@ void keylist() {
 
 int resprthdr = 1;
 int resnewset = 0;
+const char* resnote = nullptr;
 static int resprtparm = 1;  // the parameter block goes before the next headers
 static std::string fn;      // the .tvp file name, derived once from resfile
 static size_t dot;          // where its extension starts
@@ -414,6 +415,8 @@ void write2res(double p, double T, double* Ttvp) {
                     gcomment);
         resprthdr = 0;
     }
+    if (resnote) fprintf(res.f, "%s %s\n", gcomment, resnote);
+    resnote = nullptr;
     fputs(line.c_str(), res.f);
     if (!endwrite(res.release(), resfile, resstart)) {
         wclose(tv.release());  // nor do the headers of the .tvp file stay without their line

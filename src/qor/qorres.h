@@ -15,6 +15,7 @@ void keylist();                                 // prints the table of keys with
 
 extern int resprthdr;         // the next res-file line is preceded by the headers
 extern int resnewset;         // the next res-file line starts a new data set (a new traced line)
+extern const char* resnote;   // a comment written before the next data line, then cleared
 extern const char* gcomment;  // comment prefix of the res-file and the plot files
 
 // Appends the current point (p, T absolute) to the res-file, or runs the write request of a

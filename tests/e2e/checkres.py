@@ -17,7 +17,8 @@ Two phases (key 5): equal p, mu1 and mu2 solved for both compositions at the pri
 Three phases (key 7): the three pairs of equal p, mu1 and mu2, solved for p and the
 compositions at the printed T. Critical end points (key 9): the critical conditions of phase x
 with phase y in equilibrium, solved for T, x and y. Critical azeotropes (key 3 in the mixture):
-the critical conditions and dP/dx = 0. Azeotropic end points (key 8 at a pure species): equal
+the critical conditions and dP/dx = 0. Critical points of a pure species (keys 2 and 3 at x = 0
+or 1): dP/dV = d2P/dV2 = 0. Azeotropic end points (key 8 at a pure species): equal
 G of two roots and a zero slope of their difference into the mixture. COUNT points spread over the file are
 checked (default 12).
 Model parameters shown in the columns of a data line (a line of the global diagram) are taken
@@ -168,7 +169,14 @@ for r, own in picked:
     rho = mpf(r[10 + nx])
     if own.get("red", 0):
         T, p, rho = T * own["ref.T"], p * own["ref.p"], rho / own["ref.V"]
-    if key in (2, 22):
+    if key in (2, 3) and x in (0, 1):
+        # A pure species' critical point (the end of a critical line at a pure species):
+        # dP/dV = d2P/dV2 = 0.
+        Tc, Vc = findroot(lambda t, v: (diff(lambda w: P(w, t, x), v),
+                                         diff(lambda w: P(w, t, x), v, 2)), (T, 1 / rho))
+        dev = {"T": abs(Tc / T - 1), "p": abs(P(Vc, Tc, x) / p - 1), "x": 0,
+               "rho": abs(rho * Vc - 1)}
+    elif key in (2, 22):
         Tc, Vc = findroot(lambda t, v: critical(t, v, x), (T, 1 / rho))
         dev = {"T": abs(Tc / T - 1), "p": abs(P(Vc, Tc, x) / p - 1), "x": 0,
                "rho": abs(rho * Vc - 1)}

@@ -52,4 +52,13 @@ grep -q "forT=0" rk_additive.prt || { echo "FAIL: rk_additive did not switch to 
 grep -q "forT=0" vdw_gasgas.prt || { echo "FAIL: vdw_gasgas did not switch to steps in p"; fail=1; }
 awk '$1 == 2 && $3 > 4 { high = 1 } END { exit !high }' vdw_gasgas.res ||
   { echo "FAIL: vdw_gasgas did not reach high pressure"; fail=1; }
+# The whole diagrams (key 90): the type each prints as the last comment, and the picture
+# that key -55 draws of it (tests/e2e/diagram.sh checks such points to 1e-9).
+for t in "vdw_diagramI:type I, not azeotropic" "vdw_diagramII:type II, not azeotropic" \
+  "vdw_diagramIII:type III, not azeotropic" "rk_diagramaz:type I, azeotropic (positive)"; do
+  n=${t%%:*}
+  "$qor" -s-1 "$n" 2>/dev/null || { echo "FAIL: $n status $?"; fail=1; }
+  tail -1 "$n.res" | grep -q "^# ${t#*:}" || { echo "FAIL: $n: $(tail -1 "$n.res")"; fail=1; }
+  [ -s "$n.png" ] || { echo "FAIL: $n drew no picture"; fail=1; }
+done
 exit $fail

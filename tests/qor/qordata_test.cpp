@@ -1,4 +1,4 @@
-// The variable table: data entry over the 69 variables, its checks and corrections, and the
+// The variable table: data entry over the 71 variables, its checks and corrections, and the
 // status display.
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ TEST_F(VariableTable, ListsAllVariablesInTableOrder) {
         "maxpack minT res tvp pred line aspect forT q qq predlevel dpredq solve trace \n"
         "ipred bump sort pn stable psun allv minkey minpar pexp maxit x y z w gr n zoom \n"
         "x0 x1 dx eps deps deps2 prec order T V p roots I.x I.xx I.y I.z I.w solve2 aux \n"
-        "Ttvp diagram minV \n";
+        "Ttvp diagram minV gpmax gTmin \n";
     EXPECT_NE(s.find(expect), std::string::npos) << s;
 }
 
