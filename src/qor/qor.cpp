@@ -633,6 +633,7 @@ LoopEntry keyagain() {
     if (sort == 1) I = {0, 1, 0, 0, 0};
     sig = 0;
     inpoint = 1;
+    const int dispatched = key;
     int r = SwitchKey();
     if (r == -1) {
         failed += 1;
@@ -641,7 +642,12 @@ LoopEntry keyagain() {
     if (r == 1) return AGAIN;
     if (r == 2) return KEYAGAIN;
     color(15);
-    if (ks) {
+    if (dispatched == 13) {
+        // The root finder places a triple root only to the cube root of its tolerance: the
+        // closed form's volume is the point's.
+        nv = 1;
+        gs[0] = GV(p, vs[0], T, x);
+    } else if (ks) {
         nv = allG(gs, vs, p, T, x);
         if (nv == 0) {
             MYERROR(1, "qor", "EOS failed");

@@ -54,6 +54,11 @@ int triplepoint(double* p, double* T, double* x, double* y, double* z) {
         if (sc.converged(1)) break;
     }
     u = sc.u;
+    if (Exact) {
+        const int root[3] = {I.x, I.y, I.z};
+        double c[3] = {xc, yc, zc};
+        if (polishtangent(3, root, c, &p_d, &T_d, forT ? 1 : 2)) xc = c[0], yc = c[1], zc = c[2];
+    }
     if (sortg > 0 && (XisX(xc, yc, 2) || XisX(xc, zc, 2) || XisX(yc, zc, 2))) return 4;
     if (unstableat(xc) || unstableat(yc) || (bump >= 0 && unstableat(zc))) {
         prt("UNSTABLE");
