@@ -34,7 +34,7 @@ const Kind kinds[] = {
          a2 = 1, aX = 1, s2 = 1;
          x = 0, T = 0.3, p = 0.0055;
      }},
-    {"isotherm, two phases", 5, 1, 0, 40, 1.002,
+    {"isotherm, two phases", 5, 1, 0, 25, 0.98,
      [] {
          a2 = 1.2, aX = 1, s2 = 1, sort = 1;
          x = 0.968, y = 0.980, T = 0.451, p = 0.05;

@@ -668,8 +668,10 @@ LoopEntry keyagain() {
         vcold = critical && I.x >= 0 && I.x < nv ? vs[I.x] : 0, xvold = x;
     }
     if (res > 0 && ++nres >= res) {
+        double Vclosed = vs[0];
         write2res(p, T, &Ttvp);
         nres = 0;
+        if (dispatched == 13) nv = 1, vs[0] = Vclosed;  // the res-file line found the roots again
     }
     inpoint = 0;
     checklisting();
