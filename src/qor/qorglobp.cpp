@@ -883,6 +883,12 @@ struct TraceSecant {
     }
 };
 
+// A two-parameter point says which inner computation failed; code is its result.
+int innerfailed(int code, const char* what) {
+    prt("key=%d: %s failed", key, what);
+    return code;
+}
+
 // The chord from phase I.x at x to phase I.y at y into tang.
 void chord(double p, double T, double x, double y) {
     tang.x = x;
@@ -897,10 +903,11 @@ int tricriticleendpoint(double* p, double* T, double* x, double* y) {
     double lp = *p, lT = *T, lx = *x, ly = *y;
     TraceSecant ts;
     for (;;) {
-        if (key14(&lp, &lT, &lx)) return 2;
+        if (key14(&lp, &lT, &lx)) return innerfailed(2, "the tricritical point (key 14)");
         tangentat(lp, lT, lx);
         double h;
-        if (!bumpof(I.y, &ly, lp, lT, &h)) return 3;
+        if (!bumpof(I.y, &ly, lp, lT, &h))
+            return innerfailed(3, "the search of phase y (findbump)");
         int r = ts.step(h);
         if (r < 0) return 1;
         if (r == 0) break;
@@ -914,10 +921,12 @@ int doubleendend(int k, double* p, double* T, double* x, double* y, double* z) {
     double lp = *p, lT = *T, lx = *x, ly = *y, lz = *z, scratch = 0;
     TraceSecant ts;
     for (;;) {
-        if (doubleendpoint(k, &lp, &lT, &lx, &ly, &scratch, &scratch)) return -1;
+        if (doubleendpoint(k, &lp, &lT, &lx, &ly, &scratch, &scratch))
+            return innerfailed(-1, "the merging end points (key 18/19)");
         chord(lp, lT, lx, ly);
         double h;
-        if (!bumpof(I.z, &lz, lp, lT, &h)) return 3;
+        if (!bumpof(I.z, &lz, lp, lT, &h))
+            return innerfailed(3, "the search of phase z (findbump)");
         int r = ts.step(h);
         if (r < 0) return 1;
         if (r == 0) break;
@@ -931,10 +940,12 @@ int DCA_EE(double* p, double* T, double* x, double* y, double* z) {
     double lp = *p, lT = *T, lx = *x, ly = *y, lz = *z;
     TraceSecant ts;
     for (;;) {
-        if (key16(&lx, &ly, &lT, &lp)) return -1;
+        if (key16(&lx, &ly, &lT, &lp))
+            return innerfailed(-1, "the critical end point y = x (key 16)");
         tangentat(lp, lT, lx);
         double h;
-        if (!bumpof(I.z, &lz, lp, lT, &h)) return 3;
+        if (!bumpof(I.z, &lz, lp, lT, &h))
+            return innerfailed(3, "the search of phase z (findbump)");
         int r = ts.step(h);
         if (r < 0) return 1;
         if (r == 0) break;
@@ -948,10 +959,12 @@ int CAEE(double* p, double vs[5], double* T, double* x, double* y, double* z) {
     double lp = *p, lT = *T, lx = *x, ly = *y, lz = *z, V[5] = {vs[0], vs[1], vs[2], vs[3], vs[4]};
     TraceSecant ts;
     for (;;) {
-        if (crazendpoint(&lp, V, &lT, &lx, &ly)) return -1;
+        if (crazendpoint(&lp, V, &lT, &lx, &ly))
+            return innerfailed(-1, "the critical azeotropic end point (key 36)");
         chord(lp, lT, lx, ly);
         double h;
-        if (!bumpof(I.z, &lz, lp, lT, &h)) return 3;
+        if (!bumpof(I.z, &lz, lp, lT, &h))
+            return innerfailed(3, "the search of phase z (findbump)");
         int r = ts.step(h);
         if (r < 0) return 1;
         if (r == 0) break;
