@@ -639,7 +639,8 @@ prec: relative precision of function values (default 7: a value >0.1
     times the machine precision or above 0.001 are reported.
 order: order of the numerical differentiation, 2 or 4 (default 4; 0
     means 4). Try order=2 when an azeotrope near a pure species fails.
-    -1: exact, from Taylor series along the volume root (no steps).
+    -1: exact, from Taylor series along the volume root (no steps);
+    qor.def starts a new user with order=-1 eps=1e-10 (ten digits).
 @page
 pn: number of initial steps of the volume-root search (default 4), also
     the number of 16-fold volume expansions looking for the gas root;

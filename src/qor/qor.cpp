@@ -715,6 +715,7 @@ LoopEntry keyagain() {
     if (sort == 1) I = {0, 1, 0, 0, 0};
     sig = 0;
     inpoint = 1;
+    const int dispatched = key;
     int r = SwitchKey();
     if (r == -1) {
         failed += 1;
@@ -725,7 +726,12 @@ LoopEntry keyagain() {
     // A point whose iterations SIGTERM cut short is no point: it is not written.
     if (sigterm) endterm();
     color(15);
-    if (ks) {
+    if (dispatched == 13) {
+        // The root finder places a triple root only to the cube root of its tolerance: the
+        // closed form's volume is the point's.
+        nv = 1;
+        gs[0] = GV(p, vs[0], T, x);
+    } else if (ks) {
         nv = allG(gs, vs, p, T, x);
         if (nv == 0) {
             // No volume is known for the state: none is shown rather than the last one's.
@@ -753,8 +759,10 @@ LoopEntry keyagain() {
         // A point that is no step of a followed line is a data set of its own: a plot of
         // the line before it must not join it (its columns may differ too).
         if (!tracing) resnewset = 1;
+        double Vclosed = vs[0];
         write2res(p, T, &Ttvp);
         nres = 0;
+        if (dispatched == 13) nv = 1, vs[0] = Vclosed;  // the res-file line found the roots again
     }
     inpoint = 0;
     checklisting();

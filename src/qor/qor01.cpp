@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gen/diff.h"
 #include "gen/draw.h"
 #include "gen/drawplus.h"
 #include "gen/dumpscr.h"
@@ -60,13 +61,6 @@ int letterindex(int letter) {
     }
 }
 
-// Order temporarily the explorer's differentiation order (0 counts as 2), also across a jump.
-struct UseOrder {
-    int saved = Order;
-    UseOrder() { Order = order == 4 ? 4 : 2; }
-    ~UseOrder() { Order = saved; }
-};
-
 // A world point drawn only inside the plot area.
 void plotpoint(double s, double v) {
     if (!std::isfinite(v)) return;
@@ -111,7 +105,7 @@ void refreshtoggles() {
 int curvepoint(double s, double v[5]) {
     double G[5], V[5];
     if (key == 1) {
-        UseOrder use;
+        ViewPolicy use;
         double dG[5];
         int m = alldGdpTx(dG, G, V, *P01, *T01, s, 2);
         for (int i = 0; i < m; i++) v[i] = dG[i];
@@ -308,7 +302,7 @@ void xyzline(double a, int letter, int again) {
         double dG[5], G[5], V[5];
         int m;
         {
-            UseOrder use;
+            ViewPolicy use;
             m = alldGdpTx(dG, G, V, *P01, *T01, a, 2);
         }
         int idx = *Iaddr(letter);
@@ -410,10 +404,14 @@ int nextsample(double* at, double v[5]) {
     if (key == 1 && order == 0) {
         double d = hderiv * s * (1 - s);
         if (!(d > 0)) return 0;
-        double Gp[5], Gm[5], V[5];
-        int mp = allG(Gp, V, *P01, *T01, s + d), mm = allG(Gm, V, *P01, *T01, s - d);
+        double Gs[3][5], V[5];
+        int mm = allG(Gs[0], V, *P01, *T01, s - d), mp = allG(Gs[2], V, *P01, *T01, s + d);
         if (mp != mm) return 0;
-        for (int k = 0; k < mp; k++) v[k] = (Gp[k] - Gm[k]) / (2 * d);
+        const Stencil& st = *centralStencil(1, 2);
+        for (int k = 0; k < mp; k++) {
+            double f[3] = {Gs[0][k], 0, Gs[2][k]};
+            v[k] = applyStencil(st, f, d);
+        }
         return mp;
     }
     if (key == 1 && !(s > 0 && s < 1)) return 0;

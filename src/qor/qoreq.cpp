@@ -8,6 +8,7 @@
 #include "gen/diff.h"
 #include "gen/func.h"
 #include "gen/ground.h"
+#include "gen/lineq.h"
 #include "gen/solve2.h"
 #include "qor/qor.h"
 #include "qor/qorsys.h"
@@ -91,6 +92,8 @@ void azpoint(double a, double b) {
     }
 }
 
+const char* const lostpure = "azeotrope near pure: bad # of solutions (try order=2)";
+
 // Both azeotropic phases are among n roots.
 bool havephases(int n) { return I.x >= 0 && I.xx >= 0 && I.x < n && I.xx < n; }
 
@@ -101,12 +104,20 @@ double delta(double u, int* n) {
     return havephases(*n) ? G[I.x] - G[I.xx] : 0;
 }
 
-// The k-th composition derivative of Delta at x_d by central differences (k = 1..3).
+// Delta = G[I.x] - G[I.xx] at x_d as a series in x (exact mode); a missing phase jumps.
+Taylor deltaseries(double p, double T, const char* lost) {
+    double G[5], V[5];
+    if (!havephases(allG(G, V, p, T, x_d))) JMPERROR("qoreq", "%s", lost);
+    return rootGseries(V[I.x], p, T, x_d) - rootGseries(V[I.xx], p, T, x_d);
+}
+
+// The k-th composition derivative of Delta at x_d (k = 1..3), by the derivative policy.
 double azderiv(int k, double a, double b) {
     static const char* const lost[4] = {"", "azeotrope: missing phase when calc. deriv.",
                                         "azeotrope: missing phase in 2nd deriv.",
                                         "azeotrope: missing phase in 3rd deriv."};
     azpoint(a, b);
+    if (Exact) return deltaseries(p_d, T_d, "azeotrope: missing phase").derivative(k);
     double h = Eps.d[k] * x_d * (1 - x_d);
     // The stencil in the order of evaluation: the first point (the first two for k = 1) must
     // hold both phases, the others as many roots as the first.
@@ -138,8 +149,7 @@ void azpure(double D[6], int np, double h, double p, double T) {
         int n;
         double G[5], V[5];
         n = allG(G, V, p, T, x_d + i * h);
-        if (n < 2 || (i && n != n0) || !havephases(n))
-            JMPERROR("qoreq", "azeotrope near pure: bad # of solutions (try order=2)");
+        if (n < 2 || (i && n != n0) || !havephases(n)) JMPERROR("qoreq", "%s", lostpure);
         n0 = n;
         D[i] = G[I.x] - G[I.xx];
     }
@@ -163,8 +173,14 @@ double azeq4(double a, double b) { return azderiv(3, a, b); }
 
 double azvle1(double p, double T) {
     double D[6], h = purestep(1);
-    azpure(D, Order + 1, h, p, T);
-    der.dGx = onesideddiff(1, Order, D, h);
+    if (Exact) {
+        Taylor d = deltaseries(p, T, lostpure);
+        D[0] = d.c[0];
+        der.dGx = d.c[1];
+    } else {
+        azpure(D, Order + 1, h, p, T);
+        der.dGx = onesideddiff(1, Order, D, h);
+    }
     der.x = p;
     der.y = T;
     return D[0];
@@ -176,6 +192,7 @@ double azvle2(double p, double T) {
 }
 
 double azvle3(double p, double T) {
+    if (Exact) return deltaseries(p, T, lostpure).derivative(2);
     double D[6], h = purestep(2);
     azpure(D, Order + 2, h, p, T);
     return onesideddiff(2, Order, D, h);
@@ -195,26 +212,6 @@ namespace {
 // the critical phase is soft, far below the distance to another branch.
 const double critdev = 1e-2;
 
-// d2A/dx2 at fixed V and T.
-double Axx(double V, double T, double x) {
-    double h = Eps.d[2] * x * (1 - x);
-    return (16 * (A(V, T, x + h) + A(V, T, x - h)) - 30 * A(V, T, x) -
-            (A(V, T, x + 2 * h) + A(V, T, x - 2 * h))) /
-           (12 * h * h);
-}
-
-double AVV(double V, double T, double x) {
-    double h = Eps.d[2] * V;
-    return -(8 * (P(V + h, T, x) - P(V - h, T, x)) - (P(V + 2 * h, T, x) - P(V - 2 * h, T, x))) /
-           (12 * h);
-}
-
-double AVx(double V, double T, double x) {
-    double h = Eps.d[2] * x * (1 - x);
-    return -(8 * (P(V, T, x + h) - P(V, T, x - h)) - (P(V, T, x + 2 * h) - P(V, T, x - 2 * h))) /
-           (12 * h);
-}
-
 double spinodal(double V, double T, double x) {
     return AVV(V, T, x) * Axx(V, T, x) - sqr(AVx(V, T, x));
 }
@@ -227,8 +224,9 @@ double helmC(double T, double V) {
     double x = x_d, avv = AVV(V, T, x), avx = AVx(V, T, x);
     // A step along the null vector of about Eps.d[3] of both scales.
     double t = Eps.d[3] / std::sqrt(sqr(avx / V) + sqr(avv / (x * (1 - x))));
-    double Wp = spinodal(V - t * avx, T, x + t * avv), Wm = spinodal(V + t * avx, T, x - t * avv);
-    return (Wp - Wm) / (2 * t) * cub(V) * sqr(x * (1 - x)) / sqr(T);
+    double dW = differentiate(*centralStencil(1, 2), t,
+                              [&](int j) { return spinodal(V - j * t * avx, T, x + j * t * avv); });
+    return dW * cub(V) * sqr(x * (1 - x)) / sqr(T);
 }
 
 // The critical point at the composition x: T and V from their start values; 0 on success.
@@ -499,6 +497,61 @@ int solveaz(double* p, double* T, double* x) {
     return stable == -1 ? 1 : 0;
 }
 
+namespace {
+
+// Newton's method on m <= 4 equations f(u, F) = 0 from u: the Jacobian by central differences
+// (relative step 1e-6 of each unknown's scale s[i]), at most six steps, ending when the scaled
+// step stops shrinking or falls below 1e-15. The final polish of a point whose solver judged
+// convergence by its own steps, which do not bound the error where the conditions hardly
+// move with an unknown: u changes only when the largest residual falls; false otherwise (a
+// jump in f included).
+template <class Fn>
+bool newtonpolish(int m, double u[], const double s[], Fn&& f) {
+    auto norm = [m](const double* F) {
+        double r = 0;
+        for (int i = 0; i < m; i++) r = std::fmax(r, std::fabs(F[i]));
+        return r;
+    };
+    double v[4], F[4], F0 = 0, last = HUGE_VAL;
+    for (int i = 0; i < m; i++) v[i] = u[i];
+    const Stencil& st = *centralStencil(1, 2);
+    try {
+        for (int it = 0; it < 6; it++) {
+            f(v, F);
+            if (it == 0) F0 = norm(F);
+            double J[4][4], *rows[4] = {J[0], J[1], J[2], J[3]}, b[4], d[4];
+            for (int c = 0; c < m; c++) {
+                double h = 1e-6 * s[c], keep = v[c], Fm[4], Fp[4];
+                v[c] = keep - h;
+                f(v, Fm);
+                v[c] = keep + h;
+                f(v, Fp);
+                v[c] = keep;
+                for (int r = 0; r < m; r++) {
+                    double g[3] = {Fm[r], 0, Fp[r]};
+                    J[r][c] = applyStencil(st, g, h);
+                }
+            }
+            for (int r = 0; r < m; r++) b[r] = -F[r];
+            if (GJlineq(0, m, rows, b, d)) break;
+            double size = 0;
+            for (int c = 0; c < m; c++) size = std::fmax(size, std::fabs(d[c] / s[c]));
+            if (!(size < last)) break;
+            last = size;
+            for (int c = 0; c < m; c++) v[c] += d[c];
+            if (size < 1e-15) break;
+        }
+        f(v, F);
+    } catch (const JumpError&) {
+        return false;
+    }
+    if (!(norm(F) <= F0)) return false;
+    for (int i = 0; i < m; i++) u[i] = v[i];
+    return true;
+}
+
+}  // namespace
+
 int critaz(double* V, double* T, double* x, double p) {
     // The roots go to V only on success: on failure the caller keeps what it had.
     double R[5];
@@ -540,6 +593,19 @@ int critaz(double* V, double* T, double* x, double p) {
         dprev = d;
     }
     if (!(xs > 0 && xs < 1)) return 1;
+    if (Exact) {
+        // Where the critical pressure of fixed composition is flat in x the secant on dP/dx
+        // stops far from the azeotrope: Newton on all three conditions places it.
+        double u[3] = {Vc, Tc, xs}, sc[3] = {Vc, Tc, xs * (1 - xs)};
+        newtonpolish(3, u, sc, [](const double* v, double* F) {
+            Taylor fV = pressure(Taylor::variable(v[0]), Taylor(v[1]), Taylor(v[2]));
+            F[0] = fV.c[1] * v[0];
+            F[1] = fV.derivative(2) * v[0] * v[0];
+            F[2] = pressure(Taylor(v[0]), Taylor(v[1]), Taylor::variable(v[2])).c[1];
+        });
+        if (u[2] > 0 && u[2] < 1 && std::fabs(u[2] - xs) < 1e-3 * xs * (1 - xs))
+            Vc = u[0], Tc = u[1], xs = u[2];
+    }
     *x = xs;
     *T = Tc;
     memcpy(V, R, sizeof R);

@@ -72,8 +72,9 @@ struct Secant {
     int i;         // evaluations so far
     Secant(double u0, double tol) : u(u0 + tol), e(tol), s(2 * tol), Fprev(0), k(0), j(-2), i(0) {}
     // Takes F at u and moves u. False when F or the step is not a number, or the scale e is
-    // not positive: no convergence.
-    bool step(double F);
+    // not positive: no convergence. Fscale is the size of the terms whose difference F is: an
+    // unchanged F at their rounding level is a root (u stays), any other unchanged F is not.
+    bool step(double F, double Fscale = 0);
     bool converged(int need) const { return j >= need; }
 };
 
@@ -81,6 +82,12 @@ struct Secant {
 // Two phases x (root I.x) and y (root I.y) on one tangent at p, T. 1 solver failure; 2 the
 // trivial solution x = y; 3 unstable and rejected; 4 stable and rejected (stable = -1).
 int phaseequilibrium(double p, double T, double* x, double* y);
+// Exact mode: Newton steps with the exact composition Jacobian on the common tangent of n = 2
+// or 3 phases c[k] (root root[k]) at *p, *T; with three phases *p (free = 1) or *T (free = 2)
+// moves too. The solvers' tests on their steps do not bound the error where a phase is near
+// critical; this does. The values change only when the residual falls and no phase moves
+// farther than a small part of its distance to the others; false otherwise.
+bool polishtangent(int n, const int root[], double c[], double* p, double* T, int free);
 // Equal G of the roots I.x and I.xx at the fixed composition x: *p (forT) or *T moves.
 // 1 fewer than two roots; 2 iteration limit, bound or a value that is not a number.
 int VLE(double* p, double* T, double x);

@@ -54,6 +54,11 @@ int triplepoint(double* p, double* T, double* x, double* y, double* z) {
         if (sc.converged(1)) break;
     }
     u = sc.u;
+    if (Exact) {
+        const int root[3] = {I.x, I.y, I.z};
+        double c[3] = {xc, yc, zc};
+        if (polishtangent(3, root, c, &p_d, &T_d, forT ? 1 : 2)) xc = c[0], yc = c[1], zc = c[2];
+    }
     if (samephase(xc, I.x, yc, I.y, 2) || samephase(xc, I.x, zc, I.z, 2) ||
         samephase(yc, I.y, zc, I.z, 2))
         return 4;

@@ -15,6 +15,7 @@
 EpsRecord Eps;
 int Order = 4;
 bool Exact = false;
+int ViewOrder = 4;
 RootIndex I = {0, 0, 0, 0, 0};
 int sortg = 1;
 double p_d, T_d, x_d, V_d;
@@ -36,8 +37,10 @@ void setEps() {
         order = 4;
     }
     Exact = order == -1;
-    // The stencils that stay numerical in exact mode (the pressure check, azeotropes) use 4.
+    // Exact mode keeps the steps of order 4 for the few stencils it still needs (the start of
+    // a critical line from A, the explorer's order-0 view).
     Order = order > 0 ? order : 4;
+    ViewOrder = order == 4 ? 4 : 2;
     if (prec > 0.1) prec *= realprec;
     if (!(prec >= 0.05 * realprec && prec <= 0.001)) {
         MYERROR(1, "qorfunc", "%g bad prec", prec);
@@ -53,9 +56,20 @@ void setEps() {
     Eps.pred = std::pow(eps, ipred);
 }
 
+ExactPolicy::ExactPolicy() : saved(order) {
+    order = -1;
+    setEps();
+}
+
+ExactPolicy::~ExactPolicy() {
+    order = saved;
+    setEps();
+}
+
 double GV(double p, double V, double T, double x) { return A(V, T, x) + p * V; }
 
 double Pd(double V, double T, double x) {
+    if (Exact) return -helmholtz(Taylor::variable(V), Taylor(T), Taylor(x)).c[1];
     double h = Eps.d[1] * V;
     return -differentiate(*centralStencil(1, Order), h, [&](int j) { return A(V + j * h, T, x); });
 }
@@ -233,7 +247,25 @@ static int includeroot(int* n, double V[], double rho, int check) {
     return 1;
 }
 
+static double polishroot(double V, double p, double T, double x, double* slope);
+static int EOSroots(double V[5], double p, double T, double x);
+
+// Exact mode polishes every root to full precision; a Newton correction larger than the
+// root finder's own tolerance belongs to another root (near a critical point) and is refused.
+static int polished(int n, double V[5], double p, double T, double x) {
+    if (!Exact || T == 0) return n;
+    for (int i = 0; i < n; i++) {
+        double slope, v = polishroot(V[i], p, T, x, &slope);
+        if (std::fabs(v - V[i]) <= 4 * Eps.root * V[i]) V[i] = v;
+    }
+    return n;
+}
+
 int EOS(double V[5], double p, double T, double x) {
+    return polished(EOSroots(V, p, T, x), V, p, T, x);
+}
+
+static int EOSroots(double V[5], double p, double T, double x) {
     double b = minimumV(T, x);
     if (T == 0) {
         V[0] = b;
@@ -522,7 +554,7 @@ static double polishroot(double V, double p, double T, double x, double* slope) 
 // G(p, T, x + t) along the volume root near V as a series in t: V(x + t) comes from Newton's
 // method on series with the slope dP/dV at t = 0, which makes one more coefficient exact with
 // each step, and G = A + pV. *Vs (when given) receives the polished root.
-static Taylor Gseries(double p, double T, double x, double V, double* Vs = nullptr) {
+static Taylor rootseries(double p, double T, double x, double V, double* Vs = nullptr) {
     double slope;
     V = polishroot(V, p, T, x, &slope);
     if (Vs) *Vs = V;
@@ -568,7 +600,7 @@ static int alldGdpTxexact(double dG[5], double Gout[5], double Vout[5], double p
     for (int k = 0; k < n; k++) {
         double V = r.V[k], slope;
         if (which == 2) {
-            dG[k] = Gseries(p, T, x, r.V[k], &V).c[1];
+            dG[k] = rootseries(p, T, x, r.V[k], &V).c[1];
         } else {
             V = polishroot(V, p, T, x, &slope);
             dG[k] = which == 0 ? V : dGdTexact(V, T, x);
@@ -679,7 +711,7 @@ int alld2Gdx2(double d2G[5], double V[5], double p, double T, double x) {
             sortbyG(
                 r.n, [&](int k) { return r.G[k]; }, [&](int i, int k) { swaproots(r, i, k); });
         for (int k = 0; k < r.n; k++) {
-            d2G[k] = Gseries(p, T, x, r.V[k]).derivative(2);
+            d2G[k] = rootseries(p, T, x, r.V[k]).derivative(2);
             V[k] = r.V[k];
         }
         return r.n;
@@ -757,7 +789,7 @@ static Taylor seriesIx(double p, double T, double x) {
     double Gs[5], V[5];
     int n = allG(Gs, V, p, T, x);
     if (I.x < 0 || I.x >= n) JMPERROR("qorfunc", "no root I.x=%d for x=%g", I.x, x);
-    cacheseries = Gseries(p, T, x, V[I.x]);
+    cacheseries = rootseries(p, T, x, V[I.x]);
     cachekey = key;
     cachevalid = true;
     return cacheseries;
@@ -804,6 +836,33 @@ double dPdx(double V, double T, double x) {
     // At a pure end: one-sided differences into the mixture.
     double e = x == 0 ? Eps.d[1] : -Eps.d[1];
     return differentiate(*onesidedStencil(1, Order), e, at(e));
+}
+
+Taylor Gseries(int i, double p, double T, double x) {
+    double Gs[5], V[5];
+    int n = allG(Gs, V, p, T, x);
+    if (i < 0 || i >= n) JMPERROR("qorfunc", "no root #%d for x=%g", i, x);
+    return rootseries(p, T, x, V[i]);
+}
+
+Taylor rootGseries(double V, double p, double T, double x) { return rootseries(p, T, x, V); }
+
+double AVV(double V, double T, double x) {
+    if (Exact) return -pressure(Taylor::variable(V), Taylor(T), Taylor(x)).c[1];
+    double h = Eps.d[2] * V;
+    return -differentiate(*centralStencil(1, 4), h, [&](int j) { return P(V + j * h, T, x); });
+}
+
+double AVx(double V, double T, double x) {
+    if (Exact) return -pressure(Taylor(V), Taylor(T), Taylor::variable(x)).c[1];
+    double h = Eps.d[2] * x * (1 - x);
+    return -differentiate(*centralStencil(1, 4), h, [&](int j) { return P(V, T, x + j * h); });
+}
+
+double Axx(double V, double T, double x) {
+    if (Exact) return helmholtz(Taylor(V), Taylor(T), Taylor::variable(x)).derivative(2);
+    double h = Eps.d[2] * x * (1 - x);
+    return differentiate(*centralStencil(2, 4), h, [&](int j) { return A(V, T, x + j * h); });
 }
 
 // With h = 1 a formula gives h f'; three steps of it.

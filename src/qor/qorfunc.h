@@ -2,6 +2,8 @@
 // energy and its numerical derivatives.
 #pragma once
 
+#include "gen/taylor.h"
+
 // Tolerances derived from prec, eps, order and ipred; written only by setEps().
 struct EpsRecord {
     double sq;        // sqrt(prec): two densities closer than this are one root
@@ -11,8 +13,26 @@ struct EpsRecord {
     double d[7];      // relative step of a k-th numerical derivative
 };
 extern EpsRecord Eps;
-extern int Order;   // working differentiation order, 2 or 4
-extern bool Exact;  // order=-1: composition derivatives from Taylor series, not stencils
+
+// ---- The derivative policy: decided from order by setEps, and nowhere else ----------------
+// Every derivative of A, P or G in V, x, p or T follows it: exact (order -1: Taylor series
+// along the root) or the central differences of order Order from the table of gen/diff.
+extern int Order;      // stencil order, 2 or 4 (order 0 and exact mode give 4)
+extern bool Exact;     // order=-1: every derivative from Taylor series, no stencils
+extern int ViewOrder;  // the explorer's stencil order: there order 0 counts as 2
+// The explorer's policy while it lives (also across a jump).
+struct ViewPolicy {
+    int saved = Order;
+    ViewPolicy() { Order = ViewOrder; }
+    ~ViewPolicy() { Order = saved; }
+};
+// Exact derivatives while it lives, whatever order says: for a refinement that only series
+// values are quiet enough for. Restores order and its tolerances.
+struct ExactPolicy {
+    int saved;
+    ExactPolicy();
+    ~ExactPolicy();
+};
 
 // Which volume root is the phase of each composition (user-visible as I.x ... I.w).
 struct RootIndex {
@@ -62,6 +82,14 @@ double d5Gdx5(double p, double T, double x);
 double dPdV(double V, double T);            // at composition x_d
 double d2PdV2(double V, double T);          // at composition x_d
 double dPdx(double V, double T, double x);  // at fixed V and T
-double rdiff3(const double f[4]);           // 3h times a one-sided derivative
-void interp(double f[4], int type);         // fills the interior values of f
-void clearforT();                           // forT = 0, with a notice
+// G of root i (as allG orders the roots at p, T, x) as a series in x, exact to rounding;
+// failure jumps. At a pure end the ideal mixing terms, the same for every root, are left out.
+Taylor Gseries(int i, double p, double T, double x);
+Taylor rootGseries(double V, double p, double T, double x);  // along the root near V
+// Derivatives of A in V and x at fixed T by the policy (the stencils of order 4 otherwise).
+double AVV(double V, double T, double x);
+double AVx(double V, double T, double x);
+double Axx(double V, double T, double x);
+double rdiff3(const double f[4]);    // 3h times a one-sided derivative
+void interp(double f[4], int type);  // fills the interior values of f
+void clearforT();                    // forT = 0, with a notice

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gen/diff.h"
 #include "gen/ground.h"
 #include "gen/minimize.h"
 #include "gen/predict.h"
@@ -52,38 +53,28 @@ struct PredScope {
     ~PredScope() { pred_end(); }
 };
 
-// Central difference of order 2 or 4 for the k-th derivative (k = 2..5) from g[j + 4] =
-// G(x + j h), j = -4..4.
-double cdiff(int k, bool order4, const double* g, double h) {
-    const double* c = g + 4;
-    auto e = [c](int j) { return c[j] + c[-j]; };  // even part
-    auto o = [c](int j) { return c[j] - c[-j]; };  // odd part
-    switch (k) {
-    case 2:
-        return order4 ? (16 * e(1) - e(2) - 30 * c[0]) / (12 * h * h) : (e(1) - 2 * c[0]) / (h * h);
-    case 3:
-        return order4 ? (-13 * o(1) + 8 * o(2) - o(3)) / (8 * h * h * h)
-                      : (o(2) - 2 * o(1)) / (2 * h * h * h);
-    case 4:
-        return order4 ? (56 * c[0] - 39 * e(1) + 12 * e(2) - e(3)) / (6 * std::pow(h, 4))
-                      : (e(2) - 4 * e(1) + 6 * c[0]) / std::pow(h, 4);
-    default:
-        return order4 ? (29 * o(1) - 26 * o(2) + 9 * o(3) - o(4)) / (6 * std::pow(h, 5))
-                      : (o(3) - 4 * o(2) + 5 * o(1)) / (2 * std::pow(h, 5));
-    }
-}
-
-// The sum of squares of the scaled derivatives of orders 2..kmax of G of root I.x at p, T, x.
+// The sum of squares of the scaled derivatives of orders 2..kmax of G of root I.x at p, T, x,
+// by the derivative policy; d is the relative step of the stencils.
 double scaledderivs(double p, double T, double x, int kmax, double d) {
     if (!(x > 0 && x < 1) || !(T > 0) || !(p > 0)) return HUGE_VAL;  // no phase there
-    bool order4 = Order != 2;
-    int reach = (order4 ? 2 : 1) + (kmax == 5 ? 2 : 1);
+    double s = 0, scale = 1, xx = x * (1 - x);
+    if (Exact) {
+        Taylor g = Gseries(I.x, p, T, x);
+        for (int k = 2; k <= kmax; k++) {
+            scale *= xx;
+            double t = g.derivative(k) * scale;
+            s += t * t;
+        }
+        return std::isnan(s) ? HUGE_VAL : s;
+    }
+    int order = Order != 2 ? 4 : 2;
+    int reach = (order == 4 ? 2 : 1) + (kmax == 5 ? 2 : 1);
     double h = d * x * (1 - x), g[9] = {0};
     for (int j = -reach; j <= reach; j++) g[j + 4] = G(I.x, p, T, x + j * h);
-    double s = 0, scale = 1, xx = x * (1 - x);
     for (int k = 2; k <= kmax; k++) {
         scale *= xx;
-        double t = cdiff(k, order4, g, h) * scale;
+        const Stencil& st = *centralStencil(k, order);
+        double t = applyStencil(st, g + 4 + st.first, h) * scale;
         s += t * t;
     }
     return std::isnan(s) ? HUGE_VAL : s;
@@ -561,28 +552,16 @@ int quadrupleendpoint(int k, double* p, double* T, double* x, double* y, double*
 
 namespace {
 
-// Derivatives from the Taylor series of the root while it lives: the refinement of key 24
-// meets a root of (d2G, d3G, d4G) that is triple in x where the mixture is symmetric, and
-// only series values are quiet enough to place it there.
-struct ExactScope {
-    int order0 = order;
-    ExactScope() {
-        order = -1;
-        setEps();
-    }
-    ~ExactScope() {
-        order = order0;
-        setEps();
-    }
-};
-
 double eqd4Gdx4pT(double p, double T) { return d4Gdx4(p, T, x_d); }
 
 }  // namespace
 
 int refine24(double* p, double* T, double* x) {
     if (!(*x > 0 && *x < 1) || !(*p > 0) || !(*T > 0)) return 1;
-    ExactScope exact;
+    // Derivatives from the Taylor series of the root: the refinement meets a root of (d2G,
+    // d3G, d4G) that is triple in x where the mixture is symmetric, and only series values
+    // are quiet enough to place it there.
+    ExactPolicy exact;
     double lp = *p, lT = *T;
     // d3G on the curve d2G = d4G = 0 at fixed composition u; false where that is not reached.
     // Each solve starts from the last one that succeeded.
@@ -967,6 +946,12 @@ struct TraceSecant {
     }
 };
 
+// A two-parameter point says which inner computation failed; code is its result.
+int innerfailed(int code, const char* what) {
+    prt("key=%d: %s failed", key, what);
+    return code;
+}
+
 // The chord from phase I.x at x to phase I.y at y into tang.
 void chord(double p, double T, double x, double y) {
     tang.x = x;
@@ -981,10 +966,11 @@ int tricriticleendpoint(double* p, double* T, double* x, double* y) {
     double lp = *p, lT = *T, lx = *x, ly = *y;
     TraceSecant ts;
     for (;;) {
-        if (key14(&lp, &lT, &lx)) return 2;
+        if (key14(&lp, &lT, &lx)) return innerfailed(2, "the tricritical point (key 14)");
         tangentat(lp, lT, lx);
         double h;
-        if (!bumpof(I.y, &ly, lp, lT, &h)) return 3;
+        if (!bumpof(I.y, &ly, lp, lT, &h))
+            return innerfailed(3, "the search of phase y (findbump)");
         int r = ts.step(h);
         if (r < 0) return 1;
         if (r == 0) break;
@@ -998,10 +984,12 @@ int doubleendend(int k, double* p, double* T, double* x, double* y, double* z) {
     double lp = *p, lT = *T, lx = *x, ly = *y, lz = *z, scratch = 0;
     TraceSecant ts;
     for (;;) {
-        if (doubleendpoint(k, &lp, &lT, &lx, &ly, &scratch, &scratch)) return -1;
+        if (doubleendpoint(k, &lp, &lT, &lx, &ly, &scratch, &scratch))
+            return innerfailed(-1, "the merging end points (key 18/19)");
         chord(lp, lT, lx, ly);
         double h;
-        if (!bumpof(I.z, &lz, lp, lT, &h)) return 3;
+        if (!bumpof(I.z, &lz, lp, lT, &h))
+            return innerfailed(3, "the search of phase z (findbump)");
         int r = ts.step(h);
         if (r < 0) return 1;
         if (r == 0) break;
@@ -1015,10 +1003,12 @@ int DCA_EE(double* p, double* T, double* x, double* y, double* z) {
     double lp = *p, lT = *T, lx = *x, ly = *y, lz = *z;
     TraceSecant ts;
     for (;;) {
-        if (key16(&lx, &ly, &lT, &lp)) return -1;
+        if (key16(&lx, &ly, &lT, &lp))
+            return innerfailed(-1, "the critical end point y = x (key 16)");
         tangentat(lp, lT, lx);
         double h;
-        if (!bumpof(I.z, &lz, lp, lT, &h)) return 3;
+        if (!bumpof(I.z, &lz, lp, lT, &h))
+            return innerfailed(3, "the search of phase z (findbump)");
         int r = ts.step(h);
         if (r < 0) return 1;
         if (r == 0) break;
@@ -1032,10 +1022,12 @@ int CAEE(double* p, double vs[5], double* T, double* x, double* y, double* z) {
     double lp = *p, lT = *T, lx = *x, ly = *y, lz = *z, V[5] = {vs[0], vs[1], vs[2], vs[3], vs[4]};
     TraceSecant ts;
     for (;;) {
-        if (crazendpoint(&lp, V, &lT, &lx, &ly)) return -1;
+        if (crazendpoint(&lp, V, &lT, &lx, &ly))
+            return innerfailed(-1, "the critical azeotropic end point (key 36)");
         chord(lp, lT, lx, ly);
         double h;
-        if (!bumpof(I.z, &lz, lp, lT, &h)) return 3;
+        if (!bumpof(I.z, &lz, lp, lT, &h))
+            return innerfailed(3, "the search of phase z (findbump)");
         int r = ts.step(h);
         if (r < 0) return 1;
         if (r == 0) break;

@@ -2,8 +2,9 @@
 
 Usage: checkres.py RESFILE [COUNT [TOL]] [-v] [-xT|-xp] [-rho=TOL]. The model parameters of a
 line come from the last parameter block before it and from its own parameter columns; its units
-from the last "red" line of the header (absolute without one). -rho=TOL checks the critical
-densities too (relative).
+from the last "red" line of the header (absolute without one). -rho=TOL checks the densities
+too (relative): the critical density, both densities of a vapour pressure and of two phases,
+all three of three phases.
 Critical points (key 2): the critical conditions of the mixture, written on the Helmholtz
 energy A(V, x) at fixed T (the spinodal determinant and its derivative along the null vector),
 are solved for T and V at the printed x; T and p must agree with the printed values.
@@ -189,9 +190,14 @@ for r, own in picked:
             xext = max(xext, float(abs(slope / curv)))
             uext = max(uext, float(slope**2 / (2 * abs(curv)) / abs(u[1])))
     elif key == 3 and 0 < x < 1:
-        # Critical azeotrope: the critical conditions and dP/dx = 0 at fixed V and T.
+        # Critical azeotrope: the critical conditions and dP/dx = 0 at fixed V and T. With
+        # A_Vx = -dP/dx = 0 the spinodal is A_VV A_xx = 0 and its derivative along the null
+        # vector (the V direction) A_VVV A_xx: the conditions are dP/dV = d2P/dV2 = dP/dx = 0,
+        # derivatives of P alone (the nested differences of W lose too many digits here, where
+        # the critical pressure of fixed composition is flat in x).
         def f(t, v, xx):
-            return list(critical(t, v, xx)) + [diff(lambda u: P(v, t, u), xx)]
+            return (diff(lambda w: P(w, t, xx), v), diff(lambda w: P(w, t, xx), v, 2),
+                    diff(lambda u: P(v, t, u), xx))
         t, vc, xa = findroot(f, (T, 1 / rho, x), verify=False, maxsteps=12)
         if max(abs(e) for e in f(t, vc, xa)) > mpf(10) ** -20:
             raise ValueError("no critical azeotrope near x=%s" % x)
@@ -205,16 +211,19 @@ for r, own in picked:
         pa, ta = findroot(f, (p, T))
         dev = {"T": abs(ta / T - 1), "p": abs(pa / p - 1), "x": 0}
     elif key == 6 and x in (0, 1):
-        pa = pure_vle(T, p, x)[0]
-        dev = {"T": 0, "p": abs(pa / p - 1), "x": 0}
+        pa, vl, vg = pure_vle(T, p, x)
+        V = sorted(1 / mpf(v) for v in r[10 + nx:12 + nx])
+        dev = {"T": 0, "p": abs(pa / p - 1), "x": 0,
+               "rho": max(abs(vl / V[0] - 1), abs(vg / V[-1] - 1))}
     elif key == 5:
         y = mpf(r[9])
         V = [1 / mpf(v) for v in r[11:13]]
         def f(xx, vx, yy, vy):
             res = coexist(T, [(vx, xx), (vy, yy)])
             return [P(vx, T, xx) - p] + res[:3]
-        xa, _, ya, _ = findroot(f, (x, V[0], y, V[1]))
-        dev = {"T": 0, "p": 0, "x": max(abs(xa - x), abs(ya - y))}
+        xa, vx, ya, vy = findroot(f, (x, V[0], y, V[1]))
+        dev = {"T": 0, "p": 0, "x": max(abs(xa - x), abs(ya - y)),
+               "rho": max(abs(vx / V[0] - 1), abs(vy / V[1] - 1))}
     elif key == 7:
         c = [x, mpf(r[9]), mpf(r[10])]
         V = [1 / mpf(v) for v in r[12:15]]
@@ -223,7 +232,8 @@ for r, own in picked:
             return res[1:3] + res[4:6] + [res[0], res[3]]
         sol = findroot(f, (V[0], c[0], V[1], c[1], V[2], c[2]))
         dev = {"T": 0, "p": abs(P(sol[0], T, sol[1]) / p - 1),
-               "x": max(abs(sol[2 * i + 1] - c[i]) for i in range(3))}
+               "x": max(abs(sol[2 * i + 1] - c[i]) for i in range(3)),
+               "rho": max(abs(sol[2 * i] / V[i] - 1) for i in range(3))}
     elif key == 9:
         y = mpf(r[9])
         V = [1 / mpf(v) for v in r[11:13]]

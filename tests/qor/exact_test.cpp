@@ -1,6 +1,9 @@
 // The exact mode (order=-1): derivatives of G along a root from Taylor series, against an
 // independent high-precision reference (gseries_ref.py, mpmath at 80 digits).
+#include "gen/func.h"
 #include "gen/taylor.h"
+#include "qor/cubic/cubic.h"
+#include "qor/qoreq.h"
 #include "qor/qorfunc.h"
 
 #include "modeltest.h"
@@ -90,13 +93,16 @@ TEST_F(ExactMode, OrderSelectsTheMode) {
     struct {
         int order, kept, Order;
         bool exact;
-    } cases[] = {{-1, -1, 4, true}, {4, 4, 4, false}, {2, 2, 2, false}, {0, 0, 4, false}};
+        int view;  // the explorer's stencils: order 0 counts as 2 there
+    } cases[] = {
+        {-1, -1, 4, true, 2}, {4, 4, 4, false, 4}, {2, 2, 2, false, 2}, {0, 0, 4, false, 2}};
     for (const auto& c : cases) {
         order = c.order;
         std::string said = written([] { setEps(); });
         EXPECT_EQ(order, c.kept) << c.order;
         EXPECT_EQ(Order, c.Order) << c.order;
         EXPECT_EQ(Exact, c.exact) << c.order;
+        EXPECT_EQ(ViewOrder, c.view) << c.order;
         EXPECT_EQ(said, "") << c.order;
     }
 }
@@ -120,4 +126,38 @@ TEST_F(ExactMode, AgreesWithTheDifferences) {
     }
     const double tol[5] = {1e-9, 1e-7, 1e-6, 1e-4, 1e-2};  // relative, as measured for order 4
     for (int k = 0; k < 5; k++) EXPECT_NEAR(num[k], ex[k], tol[k] * std::fabs(ex[k])) << k + 1;
+}
+
+// The derivatives of A and P that the start of a critical line, the pressure check and the
+// azeotropes take follow the policy too: exact, they meet the closed forms of the van der
+// Waals model (linear rule) to rounding, and the order-4 differences to what those promise.
+TEST_F(ExactMode, EveryDerivativeFollowsThePolicy) {
+    a2 = 1.6, aX = 0.95, s2 = 1.15;
+    setconst();
+    const double T = 0.4, V = 2.1, x = 0.3;
+    const double am = x * x * a1 + 2 * x * (1 - x) * aX * std::sqrt(a1 * a2) + sqr(1 - x) * a2;
+    const double amx = 2 * x * a1 + 2 * (1 - 2 * x) * aX * std::sqrt(a1 * a2) - 2 * (1 - x) * a2;
+    const double b = minimumV(T, x), bx = mixconst.b1 - mixconst.b2;
+    const double Pv = -T / sqr(V - b) + 2 * am / cub(V), Px = T * bx / sqr(V - b) - amx / sqr(V);
+    struct {
+        double exact, order4;
+    } r[6];
+    const double p = 0.02;  // liquid and gas at x: two roots for Delta
+    sortg = 0;
+    I.x = 0, I.xx = 1;
+    azeqkey = 2;
+    x_d = x;
+    for (int o : {-1, 4}) {
+        order = o;
+        setEps();
+        double v[6] = {AVV(V, T, x), AVx(V, T, x), Axx(V, T, x),
+                       Pd(V, T, x),  -azeq2(p, T), azeq3(p, T)};
+        for (int k = 0; k < 6; k++) (o < 0 ? r[k].exact : r[k].order4) = v[k];
+    }
+    EXPECT_NEAR(r[0].exact, -Pv, 1e-14 * std::fabs(Pv));
+    EXPECT_NEAR(r[1].exact, -Px, 1e-14 * std::fabs(Px));
+    EXPECT_NEAR(r[3].exact, P(V, T, x), 1e-14 * std::fabs(P(V, T, x)));
+    const double tol[6] = {1e-8, 1e-8, 1e-7, 1e-9, 1e-8, 1e-6};
+    for (int k = 0; k < 6; k++)
+        EXPECT_NEAR(r[k].order4, r[k].exact, tol[k] * std::fabs(r[k].exact)) << k;
 }

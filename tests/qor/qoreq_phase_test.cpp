@@ -100,6 +100,18 @@ TEST(Secant, ConvergesOnlyOnSmallSteps) {
         if (!flat.step(0.5)) break;
         EXPECT_FALSE(flat.converged(0)) << i;
     }
+    // Unchanged at the rounding level of the terms whose difference it is (1.5e-22 beside
+    // terms of 0.3): a root, u stays. The same value beside terms of 1e-12 is not.
+    for (double scale : {0.3, 1e-12}) {
+        Secant r(0.652, 1e-9);
+        ASSERT_TRUE(r.step(1.5e-22, scale));
+        double u = r.u;
+        for (int i = 0; i < 3 && !r.converged(1); i++) ASSERT_TRUE(r.step(1.5e-22, scale));
+        EXPECT_EQ(r.converged(1), scale == 0.3) << scale;
+        if (scale == 0.3) {
+            EXPECT_EQ(r.u, u);
+        }
+    }
 }
 
 // ---- Two phases ----------------------------------------------------------------------------
