@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "gen/func.h"
 #include "gen/lineedit.h"
 #include "gen/predict.h"
+#include "gen/solve2.h"
 #include "qor/qorglob.h"
 #include "qor/qorimg.h"
 #include "qor/qorres.h"
@@ -408,6 +410,32 @@ static void switchstep() {
     oldq = q;
 }
 
+// The natural end of a line: where the curve itself ends (a pure species, infinite pressure,
+// an end point written as the last point). Not a failure: the line's last point stands, the
+// user's step and res-file setting return as at the end of a counted line, and the run goes
+// on with its next statement.
+__attribute__((format(printf, 1, 2))) static void endline(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    char why[160];
+    vsnprintf(why, sizeof why, fmt, ap);
+    va_end(ap);
+    color(10);
+    prt("%s: end of the line", why);
+    color(15);
+    if (nfollow) {
+        nfollow = 0;
+        q = oldq;
+        qq = oldqq;
+        res = oldres;
+        if (oldpred && !pred) pred = std::abs(oldpred);
+    }
+    T = old.T, p = old.p, x = old.x, y = old.y, z = old.z, w = old.w;
+    *addrtosolve = oldgl.solve;
+    *addrtotrace = oldgl.trace;
+    setconst();
+}
+
 bool traceline() {
     linebookkeeping();
     q = std::pow(q, qq);
@@ -439,10 +467,13 @@ bool traceline() {
         // beyond, so the failure says where the line ends instead of solving for nothing. A line
         // of a pure species (vapour pressures) stays at its end.
         if (old.x > 0 && old.x < 1 && !(x > 0 && x < 1)) {
-            color(12);
-            prt("the line reaches species %d at x=%.7g", x <= 0 ? 2 : 1, old.x);
-            color(15);
-            failed += 1;
+            endline("the line reaches species %d at x=%.7g", x <= 0 ? 2 : 1, old.x);
+            return false;
+        }
+        // Nor is there a point beyond the largest pressure the solvers accept.
+        if (!(p < NoBound && T < NoBound)) {
+            endline("the line reaches infinite pressure at p=%.7g T=%.7g", old.p / crit.p,
+                    old.T / crit.T);
             return false;
         }
         predicted = 1;
