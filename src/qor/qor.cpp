@@ -499,9 +499,13 @@ failure:
 // or the volume of its critical phase, moved from the predicted value by more than the
 // prediction itself moved it plus the last step did (twice that and 5% for the volume). A
 // smooth line misses its prediction by the curvature times the square of the step, far less.
+// Below that lies what the solver resolves: it stops on steps of eps in its unknowns, taken
+// on conditions whose differences carry rounding, which leaves the composition of a point
+// about sqrt(eps) x(1 - x) uncertain. Steps smaller than that (the first of a ramp) must not
+// be taken for jumps; another branch lies far beyond it.
 static bool offbranch() {
     double dxpred = std::fabs(xpred - old.x), dxlast = std::fabs(old.x - pr.x);
-    double tolx = dxpred + dxlast + 100 * eps * x * (1 - x);
+    double tolx = dxpred + dxlast + 10 * std::sqrt(eps) * x * (1 - x);
     if (!(std::fabs(x - xpred) <= tolx)) {
         color(12);
         prt("not on this line: x=%.7g where x=%.7g was predicted", x, xpred);

@@ -102,6 +102,17 @@ n=$(grep -c '^ 2 ' vdw_typeI.res)
 echo "batch failure: status $st, $n points kept"
 [ "$st" = 255 ] && [ "$n" = 5 ] && grep -q "FAILED" vdw_typeI.prt || { echo "FAIL: batch failure"; fail=1; }
 
+# Steps far below the solver's resolution (0.001% in p, the ramp's first ones smaller still)
+# are no jumps to another branch: all 8 points, in each mode of the derivatives.
+for o in 4 -1; do
+  rm -f vdw_typeI.res
+  printf 'order=%s p=0.1338561673 T=0.566134 x=0.99 key=2;\nkey=2 line=8 pred=-1 q=0.99999 res=1;\nkey=-99;\n' $o >vdw_typeI.get
+  "$qor" -s-1 vdw_typeI 2>/dev/null
+  st=$?
+  n=$(grep -c '^ 2 ' vdw_typeI.res)
+  [ "$st" = 0 ] && [ "$n" = 8 ] || { echo "FAIL: tiny steps, order=$o: status $st, $n points"; grep "not on" vdw_typeI.prt; fail=1; }
+done
+
 # A res-file that cannot be written: the error, and the run goes on after "ignore".
 out=$(printf 'c\nkey=4 res=1;\ni\nkey=-99;\n' | "$qor" -a0 -o /nonexistent/dir/x.res 2>&1)
 st=$?
