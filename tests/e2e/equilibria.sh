@@ -53,6 +53,29 @@ for f in 0 1; do
 done
 opts=
 
+# A two-phase isotherm (p:x diagram, T=0.4, additive diameters) followed up in p ends at the
+# critical point of the mixture at that T, solved and written as its last row (key 2).
+opts='-pT:%.12f -pp:%.12e -px:%.12f -pr:%.12f'
+session iso 'a1=1 a2=0.55 aX=0.92 s1=1 s2=1.08 epsX=1' 'body1=1 body2=3 sort=1 order=-1 eps=1e-10' \
+  'T=0.4 p=0.1 x=0.75 y=0.35 diagram=1 key=5 res=0;' 'key=5 line=-1 pred=-1 q=1.01 res=1;'
+opts=
+grep -q 'the line ends at the critical point of the mixture' iso.log && ! grep -q 'FAILED' iso.log ||
+  { echo "FAIL: the isotherm does not reach the critical point"; fail=1; }
+awk '$1 == 5 { n++; p = $3 } $1 == 2 { c = $3; m++; k = n } END { exit !(n >= 10 && m == 1 && k == n && c > p && c < 1.001 * p) }' \
+  iso.res || { echo "FAIL: the isotherm does not end at its critical point"; fail=1; }
+{ grep '^#' iso.res; grep '^ 2 ' iso.res; } >iso2.res
+$py "$src/tests/e2e/checkres.py" iso2.res 1 1e-9 || { echo "FAIL: the critical point"; fail=1; }
+$py "$src/tests/e2e/checkres.py" iso.res 6 1e-9 || { echo "FAIL: isotherm points"; fail=1; }
+
+# A vapour-pressure curve followed up in T without limit ends at the critical point of its
+# species (van der Waals: T = 8 a / (27 b), b = pi/6, within 1e-9), the last row (key 3).
+cp "$src/examples/vdw_vapour.img" .
+printf 'key=6 line=-1 pred=-1 q=1.01 aspect=0 res=1;\nkey=-99;\n' >vdw_vapour.get
+"$qor" -s-1 vdw_vapour '-pT:%.14f' 2>/dev/null || { echo "FAIL: vapour pressure: status $?"; fail=1; }
+grep '^ *[36] ' vdw_vapour.res | tail -1 |
+  awk '{ exit !($1 == 3 && ($2 / (8 / (27 * atan2(0, -1) / 6)) - 1)^2 < 1e-18) }' ||
+  { echo "FAIL: the vapour-pressure curve does not end at the critical point"; fail=1; }
+
 # The line of critical end points in the global diagram: aX stepped by 1%.
 session cepline 'a2=1.1 aX=0.7 s2=1 body1=1 body2=1 sort=0 I.x=0 I.y=1' \
   'x=0.4304227 y=0.5761674 T=0.4005862 p=0.0451928 forT=0 diagram=3 trace=3 solve=2' \
