@@ -526,7 +526,7 @@ line: tracing of lines (default 0):
      1  one step per data entry: end each data entry with ; for the
         next point (values may be changed in between)
      n  (n>=2) follow n points without data entry
-    <0  follow until a failure or an interrupt (^C, then i)
+    <0  follow to the line's end (no failure), a failure or ^C, i
   Each step multiplies p (forT=0) or T (forT=1), in diagram=3 the
   parameter trace, by q. line needs q other than 1 (else line=0).
   After a failure the state is restored, the step is cut and line

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,6 +18,8 @@
 #include "gen/func.h"
 #include "gen/lineedit.h"
 #include "gen/predict.h"
+#include "gen/solve2.h"
+#include "qor/qoreq.h"
 #include "qor/qorglob.h"
 #include "qor/qorimg.h"
 #include "qor/qorres.h"
@@ -331,6 +334,20 @@ void prtlineinfo() {
         prt("infty");
 }
 
+// ---- End points of lines of coexisting phases ----------------------------------------------
+// A three-phase line ends where two of its phases become one (a critical end point), a line
+// of two phases at fixed T or p where its two phases do (a critical point of the mixture), a
+// vapour-pressure curve at the critical point of its species. Near such an end the gap
+// between the merging phases closes as the square root of the distance to it, so the square
+// of the gap over the last two points tells where the end lies. The line's steps are cut so
+// that it does not jump past that end; once the gap is small the end point itself is solved
+// from the last point and written as the line's last point.
+
+static int gapkey = 0;                  // the key of the line whose gaps are kept, 0 none
+static double gapold = -1, gappr = -1;  // the gap at the last and at the previous point
+static double uold = 0, upr = 0;        // the stepped variable (T or p) at those points
+static int mergei = 0, mergej = 1;      // the merging pair of a three-phase point (0 x, 1 y, 2 z)
+
 // The bookkeeping of a followed line before its next point.
 static void linebookkeeping() {
     if (nfollow) {
@@ -377,6 +394,7 @@ static void linebookkeeping() {
         nfollow = pline;
         oldpred = pred;
         q = qq = 1;
+        gapkey = 0;  // the gaps of an earlier line say nothing about this one
         ifollow = 1 - predlevel;
         pred = 0;
         res = 0;
@@ -389,6 +407,7 @@ static void linebookkeeping() {
         oldpred = pred;
         nfollow = pline;
         ifollow = 1;
+        gapkey = 0;
         resnewset = 1;
         prtlineinfo();
     }
@@ -421,9 +440,176 @@ static void switchstep() {
     oldq = q;
 }
 
+// The natural end of a line: where the curve itself ends (a pure species, infinite pressure,
+// an end point written as the last point). Not a failure: the line's last point stands, the
+// user's step and res-file setting return as at the end of a counted line, and the run goes
+// on with its next statement.
+__attribute__((format(printf, 2, 3))) static void endline(bool keep, const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    char why[160];
+    vsnprintf(why, sizeof why, fmt, ap);
+    va_end(ap);
+    color(10);
+    prt("%s: end of the line", why);
+    color(15);
+    if (nfollow) {
+        nfollow = 0;
+        q = oldq;
+        qq = oldqq;
+        res = oldres;
+        if (oldpred && !pred) pred = std::abs(oldpred);
+    }
+    if (keep) return;
+    T = old.T, p = old.p, x = old.x, y = old.y, z = old.z, w = old.w;
+    *addrtosolve = oldgl.solve;
+    *addrtotrace = oldgl.trace;
+    setconst();
+}
+
+// The gap below which the end point is solved from the last point: a start so close to it
+// that its own solver converges, far below the size of the line's steps.
+static const double endgap = 0.03;
+
+// The key of the current line when it is one with an end point of this kind, else 0.
+static int endkind() {
+    if (diagram == 3) return 0;
+    if (key == 7 || key == 5) return key;
+    if (key == 6 && (x == 0 || x == 1)) return 6;
+    return 0;
+}
+
+// The volume of root idx at composition u at the current p and T; 0 where there is none.
+static double phasevolume(double u, int idx) {
+    double Gs[5], Vs[5];
+    int n = allG(Gs, Vs, p, T, u);
+    return idx >= 0 && idx < n ? Vs[idx] : 0;
+}
+
+// The distance of two phases in composition and in the logarithm of their volume.
+static double phasegap(double a, double Va, double b, double Vb) {
+    if (!(Va > 0 && Vb > 0)) return -1;
+    return dmax(std::fabs(a - b), std::fabs(std::log(Va / Vb)));
+}
+
+// The gap of the merging phases at the point just computed (kind as endkind()); -1 none.
+static double closinggap(int kind) {
+    if (kind == 6) {
+        if (I.x < 0 || I.xx < 0 || I.x >= nv || I.xx >= nv) return -1;
+        return phasegap(0, vs[I.x], 0, vs[I.xx]);
+    }
+    if (kind == 5) return phasegap(x, phasevolume(x, I.x), y, phasevolume(y, I.y));
+    double c[3] = {x, y, z}, V[3] = {phasevolume(x, I.x), phasevolume(y, I.y), phasevolume(z, I.z)};
+    double best = -1;
+    for (int i = 0; i < 3; i++)
+        for (int j = i + 1; j < 3; j++) {
+            double g = phasegap(c[i], V[i], c[j], V[j]);
+            if (g >= 0 && (best < 0 || g < best)) best = g, mergei = i, mergej = j;
+        }
+    return best;
+}
+
+// After a traced point: its gap becomes the newest of the line.
+static void keepgap() {
+    int kind = endkind();
+    if (kind != gapkey) gapold = gappr = -1;
+    gapkey = kind;
+    if (!kind) return;
+    gappr = gapold, upr = uold;
+    gapold = closinggap(kind), uold = forT ? T : p;
+}
+
+// Where the end lies in the stepped variable, from the last two gaps; 0 when the gap is not
+// closing.
+static double endestimate() {
+    if (gapkey != endkind() || !(gapold >= 0 && gappr > gapold) || uold == upr) return 0;
+    double g2 = sqr(gapold), d = sqr(gappr) - g2;
+    return uold + g2 * (uold - upr) / d;
+}
+
+// The end point solved from the last point of the line (the state is that point): 0 and the
+// state at the end point, or nonzero and the state unchanged.
+static int solveend(int kind) {
+    double lp = p, lT = T, lx = x, ly = y;
+    RootIndex keepI = I;
+    int keepforT = forT;
+    int r = 1;
+    try {
+        if (kind == 6) {
+            double lV[5];
+            for (int i = 0; i < 5; i++) lV[i] = vs[i];
+            lp = pcrit(lV, &lT, x, minpar);
+            r = lp > 0 && lT > 0 ? 0 : 1;
+        } else if (kind == 5) {
+            // The critical point at the fixed one of T and p: the other one moves.
+            lx = (x + y) / 2;
+            forT = !forT;
+            r = solvecrit(&lp, &lT, &lx);
+            ly = lx;
+        } else {
+            double c[3] = {x, y, z};
+            int idx[3] = {I.x, I.y, I.z}, k = 3 - mergei - mergej;
+            lx = (c[mergei] + c[mergej]) / 2, ly = c[k];
+            I.x = idx[mergei], I.y = idx[k];
+            r = Solve89(1, &lp, &lT, &lx, &ly);
+        }
+    } catch (const JumpError& e) {
+        if (e.line == JumpInterrupt) throw;
+        prt("%s", e.text);
+        r = 1;
+    }
+    forT = keepforT;
+    if (r) {
+        I = keepI;
+        return r;
+    }
+    // The end lies ahead of the last point, not behind it.
+    double u = forT ? T : p, ue = forT ? lT : lp;
+    if ((ue - u) * (u - upr) < 0 && std::fabs(ue / u - 1) > 1e-6) {
+        I = keepI;
+        return 1;
+    }
+    p = lp, T = lT, x = lx, y = ly;
+    if (kind == 7) z = -1;
+    return 0;
+}
+
+// The end point as the last point of the line: written with the key of its kind (2 for a
+// critical point of the mixture, 3 for that of a species, 9 for a critical end point).
+static bool finishline(int kind) {
+    if (solveend(kind)) return false;
+    int linekey = key, endkey = kind == 7 ? 9 : kind == 5 ? 2 : 3;
+    if (kind == 6) {
+        nv = 1;
+    } else {
+        nv = allG(gs, vs, p, T, x);
+    }
+    if (res > 0 || (nfollow && oldres > 0)) {
+        key = endkey;
+        write2res(p, T, &Ttvp);
+        key = linekey;
+    }
+    const char* what = kind == 7   ? "its critical end point"
+                       : kind == 5 ? "the critical point of the mixture"
+                                   : "the critical point of the species";
+    endline(true, "the line ends at %s: T=%.10g p=%.10g x=%.10g", what, T / crit.T, p / crit.p, x);
+    gapkey = 0;
+    return true;
+}
+
 bool traceline() {
     linebookkeeping();
     q = std::pow(q, qq);
+    if (int kind = endkind(); kind && diagram < 3) {
+        // Near the end of a line of coexisting phases: solve the end point once the gap is
+        // small and the next step would reach it, else step at most 60% of the way there.
+        double ue = endestimate(), u = forT ? T : p;
+        double frac = ue != 0 ? (u * q - u) / (ue - u) : 0;
+        if (frac > 0.6) {
+            if (gapold <= endgap && finishline(kind)) return false;
+            if (gapold > endgap) q = 1 + 0.6 * (ue / u - 1);
+        }
+    }
     if (msglev & MsgStep) prt("tracing: q=%.15f qq=%g", q, qq);
     if (diagram == 3) {
         if (history && (pline < 0 || pline >= 2)) {
@@ -452,10 +638,13 @@ bool traceline() {
         // beyond, so the failure says where the line ends instead of solving for nothing. A line
         // of a pure species (vapour pressures) stays at its end.
         if (old.x > 0 && old.x < 1 && !(x > 0 && x < 1)) {
-            color(12);
-            prt("the line reaches species %d at x=%.7g", x <= 0 ? 2 : 1, old.x);
-            color(15);
-            failed += 1;
+            endline(false, "the line reaches species %d at x=%.7g", x <= 0 ? 2 : 1, old.x);
+            return false;
+        }
+        // Nor is there a point beyond the largest pressure the solvers accept.
+        if (!(p < NoBound && T < NoBound)) {
+            endline(false, "the line reaches infinite pressure at p=%.7g T=%.7g", old.p / crit.p,
+                    old.T / crit.T);
             return false;
         }
         predicted = 1;
@@ -481,9 +670,13 @@ failure:
 // or the volume of its critical phase, moved from the predicted value by more than the
 // prediction itself moved it plus the last step did (twice that and 5% for the volume). A
 // smooth line misses its prediction by the curvature times the square of the step, far less.
+// Below that lies what the solver resolves: it stops on steps of eps in its unknowns, taken
+// on conditions whose differences carry rounding, which leaves the composition of a point
+// about sqrt(eps) x(1 - x) uncertain. Steps smaller than that (the first of a ramp) must not
+// be taken for jumps; another branch lies far beyond it.
 static bool offbranch() {
     double dxpred = std::fabs(xpred - old.x), dxlast = std::fabs(old.x - pr.x);
-    double tolx = dxpred + dxlast + 100 * eps * x * (1 - x);
+    double tolx = dxpred + dxlast + 10 * std::sqrt(eps) * x * (1 - x);
     if (!(std::fabs(x - xpred) <= tolx)) {
         color(12);
         prt("not on this line: x=%.7g where x=%.7g was predicted", x, xpred);
@@ -718,6 +911,11 @@ LoopEntry keyagain() {
     const int dispatched = key;
     int r = SwitchKey();
     if (r == -1) {
+        // A step that fails next to the end of its line: the end point from the last point.
+        if (tracing && gapkey && gapkey == endkind() && gapold >= 0 && gapold <= 3 * endgap) {
+            T = old.T, p = old.p, x = old.x, y = old.y, z = old.z, w = old.w;
+            if (finishline(gapkey)) return AGAIN;
+        }
         failed += 1;
         return AGAIN;
     }
@@ -749,6 +947,7 @@ LoopEntry keyagain() {
         return AGAIN;
     }
     if (tracing) {
+        keepgap();
         pr = old;
         if (diagram == 3) prgl = oldgl;
         // The critical volumes of the last two points, for the next check.

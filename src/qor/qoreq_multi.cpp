@@ -2,6 +2,7 @@
 // critical point or an azeotrope.
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "gen/ground.h"
 #include "gen/predict.h"
@@ -25,9 +26,37 @@ struct KeepForT {
 
 bool unstableat(double u) { return !(d2Gdx2(p_d, T_d, u) >= 0); }
 
+// Two phases of the three-phase point at p_d, T_d are one: one composition and one volume (a
+// liquid and a gas of one composition are two phases).
+bool onephase(double a, int ia, double b, int ib) {
+    if (!samephase(a, ia, b, ib, 2)) return false;
+    double Ga[5], Va[5], Gb[5], Vb[5];
+    int na = allG(Ga, Va, p_d, T_d, a), nb = allG(Gb, Vb, p_d, T_d, b);
+    if (ia < 0 || ia >= na || ib < 0 || ib >= nb) return true;
+    return std::fabs(std::log(Va[ia] / Vb[ib])) < 1e-3;
+}
+
 }  // namespace
 
+// The two phases solved on one tangent must differ in composition: where a liquid passes the
+// composition of the gas (an azeotrope crossing the three-phase line), the tangent through x
+// and y is singular. There z is solved on the tangent through x and the other two, and phase y
+// is sought as the third; the roles go back however the search is left.
+struct SwapYZ {
+    bool on;
+    double *y, *z;
+    SwapYZ(bool swap, double* yy, double* zz) : on(swap), y(yy), z(zz) { exchange(); }
+    ~SwapYZ() { exchange(); }
+    void exchange() {
+        if (!on) return;
+        std::swap(I.y, I.z);
+        std::swap(*y, *z);
+    }
+};
+
 int triplepoint(double* p, double* T, double* x, double* y, double* z) {
+    double dxy = std::fabs(*x - *y);
+    SwapYZ roles(dxy < 0.1 * std::fabs(*x - *z) && dxy < 0.1 * std::fabs(*y - *z), y, z);
     double xc = *x, yc = *y, zc = *z;
     p_d = *p;
     T_d = *T;
@@ -59,8 +88,7 @@ int triplepoint(double* p, double* T, double* x, double* y, double* z) {
         double c[3] = {xc, yc, zc};
         if (polishtangent(3, root, c, &p_d, &T_d, forT ? 1 : 2)) xc = c[0], yc = c[1], zc = c[2];
     }
-    if (samephase(xc, I.x, yc, I.y, 2) || samephase(xc, I.x, zc, I.z, 2) ||
-        samephase(yc, I.y, zc, I.z, 2))
+    if (onephase(xc, I.x, yc, I.y) || onephase(xc, I.x, zc, I.z) || onephase(yc, I.y, zc, I.z))
         return 4;
     if (unstableat(xc) || unstableat(yc) || (bump >= 0 && unstableat(zc))) {
         prt("UNSTABLE");
@@ -122,7 +150,9 @@ double solve89(int critical, double* p, double* T, double* x, double* y) {
     return G(I.y, *p, *T, *y) - ((*y - *x) * tang.slope + tang.G);
 }
 
-int Solve89(int critical, double* p, double* T, double* x, double* y) {
+namespace {
+
+int endpointsearch(int critical, double* p, double* T, double* x, double* y) {
     double pc = *p, Tc = *T, xc = *x, yc = *y;
     double& outer = forT ? Tc : pc;
     double& inner = forT ? pc : Tc;
@@ -144,6 +174,28 @@ int Solve89(int critical, double* p, double* T, double* x, double* y) {
     if (sortg > 0 && critical && XisX(xc, yc, 4)) return 1;
     *p = pc, *T = Tc, *x = xc, *y = yc;
     return 0;
+}
+
+}  // namespace
+
+int Solve89(int critical, double* p, double* T, double* x, double* y) {
+    int r;
+    try {
+        r = endpointsearch(critical, p, T, x, y);
+    } catch (const JumpError& e) {
+        if (e.line == JumpInterrupt) throw;
+        prt("%s", e.text);
+        r = 1;
+    }
+    if (r == 0 || !critical) return r;
+    // The end point is one point of the critical line, which the search may follow in T or in
+    // p. Next to a critical end point the line can be steep in one of them, or the critical
+    // phase can lose its rank among the roots when the other one moves (a gas of lower G at
+    // a lower pressure): the other parametrization of the same search then holds.
+    KeepForT keep;
+    forT = !forT;
+    prt("end point: once more with forT=%d", forT);
+    return endpointsearch(critical, p, T, x, y);
 }
 
 double solveqp(double* p, double* T, double* x, double* y, double* z, double* w) {

@@ -568,6 +568,26 @@ static Taylor rootseries(double p, double T, double x, double V, double* Vs = nu
     return g;
 }
 
+// The p and T derivatives at fixed x of d2G/dx2 and d3G/dx3 of the root I.x, exact: dG/dp is
+// the volume V(x) of the root at fixed p and T, dG/dT is A_T at that root (A_V = -p there),
+// each a series in x along the root. A_T at the fixed series V(x) is a difference in T of
+// order 4 over 1e-3 of T: A is linear in T at fixed V for van der Waals, smooth for
+// Redlich-Kwong (1e-12 of truncation), and no root is solved in it.
+void dGxxdpT(double p, double T, double x, double d[4]) {
+    double Gs[5], V[5];
+    int n = allG(Gs, V, p, T, x);
+    if (I.x < 0 || I.x >= n) JMPERROR("qorfunc", "no root I.x=%d for x=%g", I.x, x);
+    double slope, v = polishroot(V[I.x], p, T, x, &slope);
+    const Taylor Tc(T), xt = Taylor::variable(x);
+    Taylor Vt(v);
+    for (int k = 1; k < Taylor::N; k++) Vt -= (pressure(Vt, Tc, xt) - p) / slope;
+    double h = 1e-3 * T;
+    auto At = [&](int j) { return helmholtz(Vt, Taylor(T + j * h), xt); };
+    Taylor AT = (8 * (At(1) - At(-1)) - (At(2) - At(-2))) / (12 * h);
+    d[0] = Vt.derivative(2), d[1] = AT.derivative(2);
+    d[2] = Vt.derivative(3), d[3] = AT.derivative(3);
+}
+
 // dG/dT at fixed p and x: at a root A_V = -p, so it is A_T there (minus the entropy).
 static double dGdTexact(double V, double T, double x) {
     return helmholtz(Taylor(V), Taylor::variable(T), Taylor(x)).c[1];

@@ -78,6 +78,9 @@ double d2Gdx2(double p, double T, double x);                              // der
 double d3Gdx3(double p, double T, double x);
 // list: print each point of the stencil as "%2i %20.14f %20.15f" (offset, x, G)
 double d4Gdx4(double p, double T, double x, bool list = false);
+// Exact mode: the derivatives at fixed x of d2G/dx2 in p and in T, then of d3G/dx3 in p and
+// in T, for the root I.x.
+void dGxxdpT(double p, double T, double x, double d[4]);
 double d5Gdx5(double p, double T, double x);
 double dPdV(double V, double T);            // at composition x_d
 double d2PdV2(double V, double T);          // at composition x_d

@@ -66,7 +66,8 @@ int key6() {
 }
 
 // Key 22: the extremum of the critical line in the unknown of the two, p or T: a secant on
-// the slope dU/dG of the unknown U against the given G. The values of U near the extremum
+// the slope dU/dG of the unknown U against the given G (in exact mode the slope of the line
+// itself, else a difference of neighbouring critical points). The values of U near the extremum
 // differ by less than the tolerance of the critical points, so comparing them lands anywhere
 // in a wide flat; the slope changes sign there.
 int key22() {
@@ -112,8 +113,23 @@ int key22() {
         given = G, unknown = U, lx = X;
         return std::isfinite(*m) && std::isfinite(mx);
     };
+    // In exact mode the slope of the line itself, as implicit functions of the conditions:
+    // along the line d2G/dx2 = 0, whose x-derivative d3G/dx3 is zero there, so that
+    // dT/dp = -(d/dp d2G/dx2) / (d/dT d2G/dx2) at fixed x; dx follows from d3G/dx3 = 0 with
+    // d4G/dx4. No neighbouring critical point is solved.
+    auto exactslope = [&](double* m) {
+        double D[4];
+        dGxxdpT(lp, lT, lx, D);
+        double F2x = d4Gdx4(lp, lT, lx);
+        // The steps of p and T along the line per unit step of the given one.
+        double dp = forT ? -D[1] / D[0] : 1, dT = forT ? 1 : -D[0] / D[1];
+        *m = forT ? dp : dT;
+        mx = -(D[2] * dp + D[3] * dT) / F2x;
+        return std::isfinite(*m) && std::isfinite(mx);
+    };
+    auto lineslope = [&](double* m) { return Exact ? exactslope(m) : slope(m); };
     double G0 = given, m0 = 0;
-    if (!slope(&m0)) return -1;
+    if (!lineslope(&m0)) return -1;
     // Secant steps until the slope changes sign, then regula falsi (Illinois) inside that
     // bracket, which the noise of the slopes cannot make diverge.
     double step = (s * m0 > 0 ? -1 : 1) * 1e-3 * std::fabs(G0);
@@ -136,7 +152,7 @@ int key22() {
         lx = X0 + mx * step;
         if (solve(&lp, &lT, &lx)) return -1;
         double m1 = m0;
-        if (!slope(&m1)) return -1;
+        if (!lineslope(&m1)) return -1;
         color(13);
         prt("#####   p=%g   T=%g   dx=%g  #####", lp, lT, lx - X0);
         color(15);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Following a critical line: the request key=2 diagram=2 line=20 pred=-1 q=1.01 res=1 typed at
 # the status display, the res-file it writes, a failure while following (state restored, step
-# cut, single steps from then on), and a failure in batch mode (status -1, points kept).
+# cut, single steps from then on), the natural end of an unlimited line in batch mode (status
+# 0, the next statements run) and a failure in batch mode (status -1, points kept).
 # Arguments: the program, the source tree.
 set -u
 command -v python3 >/dev/null || { echo "python3 not found: terminal tests skipped"; exit 77; }
@@ -50,12 +51,12 @@ check("start point", read(r"key=2  res=0", m) and "FAILED" not in text[m:])
 m = send("key=2 diagram=2 line=20 pred=-1 q=1.01 res=1;")
 check("20 points followed", read(r"LINE >>> 20/20[\s\S]*key=2  res=1", m) and "FAILED" not in text[m:])
 shown = re.findall(r"  p=(\S+)", text[m:])[-1]
-# A step far beyond the end of the line fails: the state comes back, the step is cut and the
-# line continues point by point.
-m = send("q=3;")
+# A step the solver cannot follow (p up by half at a fixed x) fails: the state comes back, the
+# step is cut and the line continues point by point.
+m = send("pred=0 q=1.5;")
 check("failure restores the state and cuts the step",
       read(r"FAILED[\s\S]*key=2  res=1", m) and re.findall(r"  p=(\S+)", text[m:])[-1] == shown
-      and re.search(r"q=1\.97", text[m:]) and re.search(r"line=1 ", text[m:]))
+      and re.search(r"q=1\.28", text[m:]) and re.search(r"line=1 ", text[m:]))
 os.write(fd, b"key=-99;\n")
 _, st = os.waitpid(pid, 0)
 check("exit", os.WIFEXITED(st) and os.WEXITSTATUS(st) == 0)
@@ -76,13 +77,41 @@ line=' 2( [ 0-9][0-9]\.[0-9]{7}){3} [0-9]\.[0-9]{7}  [0-9]\.[0-9]{7} [0-9]\.[0-9
 awk '$1 == 2 { if (p && ($3 / p < 1.0099 || $3 / p > 1.0101)) bad = 1; p = $3 } END { exit bad }' $res ||
   { echo "FAIL: steps of 1%"; fail=1; }
 
-# Batch: a line followed past its end fails; the run ends with status -1 and keeps its points.
-printf 'key=2 line=80 pred=-1 q=0.99 res=1;\nkey=-99;\n' >vdw_typeI.get
+# Batch: an unlimited line ends where the curve does, at species 2. That end is no failure:
+# the listing says why, the run goes on with its next statements (the picture, a single point
+# from the line's last point, which the state went back to) and ends with status 0.
+printf 'key=2 line=-1 pred=-1 q=0.99 res=1;\nkey=-55;\nkey=2 line=0;\nkey=-99;\n' >vdw_typeI.get
+PRTSCR=end.png "$qor" -s-1 vdw_typeI 2>/dev/null
+st=$?
+n=$(grep -c '^ 2 ' vdw_typeI.res)
+echo "natural end: status $st, $n points"
+[ "$st" = 0 ] && [ "$n" -ge 60 ] || { echo "FAIL: the end of the line stops the run"; fail=1; }
+grep -q "the line reaches species 2 at x=0.00715.*: end of the line" vdw_typeI.prt &&
+  ! grep -q "FAILED" vdw_typeI.prt || { echo "FAIL: the end is not reported as such"; fail=1; }
+[ -s end.png ] && head -c 8 end.png | grep -q PNG || { echo "FAIL: no picture after the line"; fail=1; }
+grep '^ 2 ' vdw_typeI.res | tail -2 | awk '{ x[NR] = $4 } END { exit !(NR == 2 && x[1] == x[2]) }' ||
+  { echo "FAIL: the state after the end is not the last point"; fail=1; }
+
+# Batch: a step the solver cannot follow (without prediction, p up by half at fixed x) is a
+# failure: the run ends with status -1 and keeps its points.
+rm -f vdw_typeI.res
+printf 'key=2 line=5 pred=-1 q=0.99 res=1;\nkey=2 line=3 pred=0 q=1.5;\nkey=-99;\n' >vdw_typeI.get
 "$qor" -s-1 vdw_typeI 2>/dev/null
 st=$?
 n=$(grep -c '^ 2 ' vdw_typeI.res)
 echo "batch failure: status $st, $n points kept"
-[ "$st" = 255 ] && [ "$n" -ge 60 ] && grep -q "FAILED" vdw_typeI.prt || fail=1
+[ "$st" = 255 ] && [ "$n" = 5 ] && grep -q "FAILED" vdw_typeI.prt || { echo "FAIL: batch failure"; fail=1; }
+
+# Steps far below the solver's resolution (0.001% in p, the ramp's first ones smaller still)
+# are no jumps to another branch: all 8 points, in each mode of the derivatives.
+for o in 4 -1; do
+  rm -f vdw_typeI.res
+  printf 'order=%s p=0.1338561673 T=0.566134 x=0.99 key=2;\nkey=2 line=8 pred=-1 q=0.99999 res=1;\nkey=-99;\n' $o >vdw_typeI.get
+  "$qor" -s-1 vdw_typeI 2>/dev/null
+  st=$?
+  n=$(grep -c '^ 2 ' vdw_typeI.res)
+  [ "$st" = 0 ] && [ "$n" = 8 ] || { echo "FAIL: tiny steps, order=$o: status $st, $n points"; grep "not on" vdw_typeI.prt; fail=1; }
+done
 
 # A res-file that cannot be written: the error, and the run goes on after "ignore".
 out=$(printf 'c\nkey=4 res=1;\ni\nkey=-99;\n' | "$qor" -a0 -o /nonexistent/dir/x.res 2>&1)

@@ -161,3 +161,39 @@ TEST_F(ExactMode, EveryDerivativeFollowsThePolicy) {
     for (int k = 0; k < 6; k++)
         EXPECT_NEAR(r[k].order4, r[k].exact, tol[k] * std::fabs(r[k].exact)) << k;
 }
+
+// The p and T derivatives of d2G/dx2 and d3G/dx3 at fixed x (the slope of a critical line by
+// implicit functions) against differences of order 4 of the exact composition derivatives
+// over 1e-6 of p and T (a wider step is truncated where the phase is soft), at the reference
+// states away from the pure ends (there d2G/dx2 ~ T/x leaves a difference only its rounding)
+// and from the softest phase: vdW and RK, the co-volume rules, liquid and gas.
+TEST_F(ExactMode, CompositionDerivativesInPAndT) {
+    int checked = 0;
+    for (const RefState& s : refstates) {
+        if (std::fabs(s.d[5]) < 1e-3 || s.x < 0.01 || s.x > 0.99) continue;
+        install(s);
+        sortg = 0;
+        allv = 1;
+        double Gs[5], V[5];
+        int n = allG(Gs, V, s.p, s.T, s.x);
+        int i = 0;
+        for (int k = 1; k < n; k++)
+            if (std::fabs(V[k] - s.Vroot) < std::fabs(V[i] - s.Vroot)) i = k;
+        I.x = i;
+        double d[4];
+        dGxxdpT(s.p, s.T, s.x, d);
+        auto diff4 = [](auto f, double h) {
+            return (8 * (f(1) - f(-1)) - (f(2) - f(-2))) / (12 * h);
+        };
+        double hp = 1e-6 * s.p, hT = 1e-6 * s.T;
+        double num[4] = {diff4([&](int j) { return d2Gdx2(s.p + j * hp, s.T, s.x); }, hp),
+                         diff4([&](int j) { return d2Gdx2(s.p, s.T + j * hT, s.x); }, hT),
+                         diff4([&](int j) { return d3Gdx3(s.p + j * hp, s.T, s.x); }, hp),
+                         diff4([&](int j) { return d3Gdx3(s.p, s.T + j * hT, s.x); }, hT)};
+        for (int k = 0; k < 4; k++)
+            EXPECT_NEAR(d[k], num[k], 1e-6 * std::fabs(num[k]) + 1e-9)
+                << "body1=" << s.body1 << " body2=" << s.body2 << " x=" << s.x << " item " << k;
+        checked++;
+    }
+    EXPECT_GT(checked, 0);  // the filter left states to check
+}
