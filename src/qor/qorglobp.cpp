@@ -250,6 +250,18 @@ int nested14(double* p, double* T, double* x) {
 // A minimum is the point only where the derivatives vanish: where the search got stuck they
 // do not, and storing it would report a point that does not exist. An interrupted search keeps
 // its point, as the secants of the other keys do.
+// The refinement of a minimum may lose a root on the way (a long jump): the minimum then stands
+// or falls by its own conditions, as when the secants fail. An interrupt goes on up.
+static int refine14(double* p, double* T, double* x) {
+    try {
+        return nested14(p, T, x);
+    } catch (const JumpError& e) {
+        if (e.line == JumpInterrupt) throw;
+        prt("%s", e.text);
+        return 1;
+    }
+}
+
 static int check14(const double* p, const double* T, const double* x) {
     double v[4] = {std::pow(*p, 1 / pexp), *T, *x, *addrtosolve};
     double res14 = std::sqrt(ff14(v));
@@ -272,7 +284,7 @@ int key14(double* p, double* T, double* x) {
             if (int r = minimize14(mk, p, T, x)) return r;
             double lp = *p, lT = *T, lx = *x, par = *addrtosolve;
             if (sig || !Exact) return check14(p, T, x);
-            if (nested14(&lp, &lT, &lx) == 0) {
+            if (refine14(&lp, &lT, &lx) == 0) {
                 *p = lp, *T = lT, *x = lx;
                 return 0;
             }

@@ -242,6 +242,15 @@ bool askkey() {
     return key != -99;
 }
 
+// At the critical point of a pure species the volume is a triple root, which the root finder
+// places only to the cube root of its tolerance: there the closed form's volume is written.
+static void purecritical(double x, double p, double T, double* V) {
+    if (x != 0 && x != 1) return;
+    double Vc, pc, Tc;
+    if (key13(&Vc, &pc, &Tc, x) != 3) return;
+    if (std::fabs(T / Tc - 1) < 1e-12 && std::fabs(p / pc - 1) < 1e-12) *V = Vc;
+}
+
 // The data line of the current point. The densities come from allG, which leaves the roots
 // in vs; a composition outside [0, 1] or a missing root gives the density 0.
 std::string dataline(double p, double T, int flags) {
@@ -268,7 +277,9 @@ std::string dataline(double p, double T, int flags) {
     for (int i = 0; i < nph; i++) {
         int n = inunit(comp[i]) ? allG(gs, vs, p, T, comp[i]) : 0;
         int r = sortg > 0 ? 0 : index[i];
-        addcol(s, 7, n >= 1 && r >= 0 && r < n ? crit.V / vs[r] : 0);
+        double V = n >= 1 && r >= 0 && r < n ? vs[r] : 0;
+        if (V > 0) purecritical(comp[i], p, T, &V);
+        addcol(s, 7, V > 0 ? crit.V / V : 0);
         if (i == 0) {
             nv = n;
             // The second root at x: the coexisting phase of the same composition.

@@ -153,19 +153,25 @@ for choice, expect in (("e", ("exit", 0)), ("a", ("signal", signal.SIGABRT))):
     check("interrupt " + choice, ok, t.text[-1500:])
 
 # A prompt marks where to type; a report after a statement line asks its menu once (the line
-# end after the ';' is no answer), says what is wrong, and shows no stale volume.
+# end after the ';' is no answer) and says what is wrong; a state with no volume root is
+# refused with its reason and shows no stale volume.
 t = Term()
 t.read(r"\(c\)ontinue")
 t.send("c")
 check("prompt", t.read(r"key=99  res=0[^\n]*\n(\x1b[^a-zA-Z]*[a-zA-Z])*qor> "), t.text[-500:])
 m = t.mark()
-t.send("x=0.5 a2=-3 key=4;")
+t.send("x=0.5 key=21;")
 t.read(r"\(i\)gnore")
 t.read(timeout=1)
 check("menu asked once", t.text[m:].count("select:") == 1, t.text[m:])
-check("what is wrong is said", "a2=-3 is not positive" in t.text[m:], t.text[m:])
+check("what is wrong is said", "must x=0" in t.text[m:], t.text[m:])
 t.send("i")
-check("no stale volume", t.read(r"  V=0 "), t.text[m:])
+t.read(r"qor> ")
+m = t.mark()
+t.send("x=0.5 a2=-3 key=4;")
+check("no root: what is wrong is said", t.read(r"a2=-3 is not positive"), t.text[m:])
+check("no stale volume", t.read(r"qor> ") and "  V=1 " in t.text[m:] and "V=110" not in t.text[m:],
+      t.text[m:])
 m = t.mark()
 t.send("a2=1 x=1.5 key=2;")
 check("a failure says why and what to try",

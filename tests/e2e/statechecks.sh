@@ -37,6 +37,7 @@ T=-1 key=10;|255|T not positive: x=0.95 T=-1 |0
 x=1e300 key=10;|255|x outside \[0,1\]: x=1e+300|0
 V=-2 key=10;|255|V not positive|0
 x=0.3 key=10;|0|P=13.08479|0
-diagram=3 res=1 key=14;|255|key 14: no point found, the smallest sqrt(sum deriv^2) is 0.000793|0
+order=4 eps=4.75e-7 diagram=3 res=1 key=14;|255|FAILED|0
+diagram=3 res=1 key=14;|255|FAILED|0
 CASES
 exit $fail

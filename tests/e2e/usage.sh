@@ -40,11 +40,11 @@ st=$?
 expect "abort: status 134, nothing kept" [ "$st" = 134 -a ! -e exit.img ]
 # An error report of level 1 answered with e: the state before the computation is kept.
 rm -f exit.img
-printf 'x=0.4 a2=-3 key=4;\ne\n' | "$qor" -a0 >eos.log 2>&1
+printf 'x=0.4 key=21;\ne\n' | "$qor" -a0 >eos.log 2>&1
 st=$?
-expect "EOS failure, exit: status 1" [ "$st" = 1 ]
+expect "level-1 report, exit: status 1" [ "$st" = 1 ]
 printf 'key=-99;\n' | "$qor" -a0 exit >back.log 2>&1
-expect "EOS failure, exit: state kept" grep -q " x=0.4 " back.log
+expect "level-1 report, exit: state kept" grep -q " x=0.4 " back.log
 
 # The first status display shows the state of qor.def, not the built-in one.
 printf 'key=-99;\n' | "$qor" -a0 >start.log 2>&1
@@ -57,7 +57,7 @@ while IFS='|' read -r input says; do
   expect "'$input' says: $says" grep -q -- "$says" fail.log
 done <<'TABLE'
 x=1.5;|the state is not sound: x=1.5 is no mole fraction (0..1)
-x=0.5 a2=-3 key=4;|EOS failed: no volume root at this state: a2=-3 is not positive
+x=0.5 a2=-3 key=4;|the state is not sound: a2=-3 is not positive
 key=9;|key=9 needs 2 coexisting phases
 TABLE
 printf 'key=9;\nkey=-99;\n' | "$qor" -a0 >jump.log 2>&1
