@@ -23,7 +23,9 @@ if [ -d "$work/prefix/lib/python3/dist-packages/qor" ]; then
 logging.basicConfig(level=logging.INFO, format="%(message)s")
 qor.save_image("module.img")
 print(qor.get("a2"), qor.compute(13, x=1)["key"])'
+  # A sanitized build's module needs its runtime loaded first (QOR_PY_PRELOAD, set by ctest).
   pyout=$(cd "$work/run" && env -u QOR PYTHONPATH="$work/prefix/lib/python3/dist-packages" \
+          ${QOR_PY_PRELOAD:+LD_PRELOAD=$QOR_PY_PRELOAD ASAN_OPTIONS=detect_leaks=0} \
           "${py:-python3}" -c "$check" 2>&1)
   echo "$pyout" | grep -q "not found\|no default file" && { echo "FAIL: module: $pyout"; fail=1; }
   echo "$pyout" | tail -1 | grep -qx "2.5 3" || { echo "FAIL: installed module: $pyout"; fail=1; }
