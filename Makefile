@@ -45,6 +45,7 @@ fuzz:
 	    name=$$(basename $$src .cpp); seeds=tests/fuzz/corpus/$${name#fuzz_}; \
 	    mkdir -p $(FUZZ)/corpus/$${name#fuzz_}; \
 	    echo "== $$name"; \
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuzz/lsan.supp \
 	    $(FUZZ)/tests/fuzz/$$name -max_total_time=$(FUZZ_SECONDS) -timeout=10 -close_fd_mask=3 \
 	        -artifact_prefix=$(FUZZ)/$$name- $(FUZZ)/corpus/$${name#fuzz_} \
 	        $$(test -d $$seeds && echo $$seeds); \

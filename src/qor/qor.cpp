@@ -923,6 +923,17 @@ LoopEntry keyagain() {
     if (r == 2) return KEYAGAIN;
     // A point whose iterations SIGTERM cut short is no point: it is not written.
     if (sigterm) endterm();
+    // A solver may leave the physical domain and still meet its equations (T through 0, a
+    // composition past a pure species): such a result is no point and is not written.
+    if (ks) {
+        std::string f = statefaults({T, p, x, y, z, w}, ks);
+        if (!f.empty() || !std::isfinite(T) || !std::isfinite(p)) {
+            color(12);
+            prt("the point found is no state: %s", f.empty() ? "T or p is not finite" : f.c_str());
+            failed += 1;
+            return AGAIN;
+        }
+    }
     color(15);
     if (dispatched == 13) {
         // The root finder places a triple root only to the cube root of its tolerance: the
