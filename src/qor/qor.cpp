@@ -638,7 +638,18 @@ bool traceline() {
         // beyond, so the failure says where the line ends instead of solving for nothing. A line
         // of a pure species (vapour pressures) stays at its end.
         if (old.x > 0 && old.x < 1 && !(x > 0 && x < 1)) {
-            endline(false, "the line reaches species %d at x=%.7g", x <= 0 ? 2 : 1, old.x);
+            // Only a line whose last step came within reach of the species ends there: a
+            // prediction thrown past it by a turning line (an isotherm near its critical
+            // point) is a failed step, which cuts the step.
+            double edge = x <= 0 ? 0 : 1;
+            if (std::fabs(edge - old.x) <= 2 * std::fabs(old.x - pr.x)) {
+                endline(false, "the line reaches species %d at x=%.7g", x <= 0 ? 2 : 1, old.x);
+                return false;
+            }
+            color(12);
+            prt("the prediction leaves (0, 1) from x=%.7g: the step is cut", old.x);
+            color(15);
+            failed += 1;
             return false;
         }
         // Nor is there a point beyond the largest pressure the solvers accept.

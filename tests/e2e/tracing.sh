@@ -121,4 +121,14 @@ echo "$out" | grep -q 'open "/nonexistent/dir/x.res"' && echo "$out" | grep -q "
 # Key 2 at a pure species has no mixture critical point to solve for.
 out=$(printf 'c\nx=0 key=2;\nkey=-99;\n' | "$qor" -a0 2>&1)
 echo "$out" | grep -q "FAILED" || { echo "FAIL: key 2 at x=0"; fail=1; }
+# An isotherm that turns (x = 0.936, stepping p toward the mixture's critical point) throws
+# its prediction past x = 1: that is a failed step, not the end of the line at a species.
+printf '%s\n' 'order=-1 eps=1e-10 a2=1.4 aX=0.97 s2=1.1 body1=1 body2=2 x=1 key=3;' \
+  'T=T*0.95 p=p*0.8 x=0.9 y=0.95 forT=1 diagram=1 key=5;' 'key=5 line=10 pred=-1 q=1.02;' \
+  'key=-99;' >turn.get
+cp vdw_typeI.img turn.img
+"$qor" -s-1 turn >/dev/null 2>&1
+st=$?
+grep -q "the prediction leaves (0, 1) from x=0.93" turn.prt && ! grep -q "reaches species" turn.prt &&
+  [ "$st" = 255 ] || { echo "FAIL: a turning isotherm ended as if at a species (status $st)"; fail=1; }
 exit $fail
